@@ -1,0 +1,8 @@
+#include "platform/engine/audio.h"
+
+namespace engine {
+
+void Audio::Advance() { (void)world_; }
+void RegisterAudioTypes(Registry&) {}
+
+}  // namespace engine

@@ -1,0 +1,315 @@
+// Preference store: two sorted maps behind one mutex, saved as JSON by atomic replace.
+#include "platform/engine/prefs.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string ErrnoText() {
+  return std::error_code(errno, std::generic_category()).message();
+}
+
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+  fs::path result = file;
+  result += suffix;
+  return result;
+}
+
+// A key as a JSON string literal, so odd keys stay readable on one log line.
+std::string Quote(const std::string& key) {
+  return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Reads a whole regular file. Returns false with the reason in `error`.
+bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    error = ec ? ec.message() : "not a regular file";
+    return false;
+  }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrnoText();
+    return false;
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = ErrnoText();
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+// Fills the maps from the file's text. Returns what is wrong with it, or empty when it is good.
+std::string Parse(const std::string& text, std::map<std::string, std::int32_t>& ints,
+                  std::map<std::string, std::string>& strings) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    return std::string("not JSON: ") + e.what();
+  }
+  if (!doc.is_object()) return std::string("not a JSON object (JSON type ") + doc.type_name() + ")";
+  const auto intMember = doc.find("int");
+  const auto stringMember = doc.find("string");
+  if (doc.size() != 2 || intMember == doc.end() || stringMember == doc.end())
+    return R"(not an object of exactly the members "int" and "string")";
+  if (!intMember->is_object())
+    return std::string(R"("int" is not an object (JSON type )") + intMember->type_name() + ")";
+  if (!stringMember->is_object())
+    return std::string(R"("string" is not an object (JSON type )") + stringMember->type_name() +
+           ")";
+
+  for (const auto& [key, value] : intMember->items()) {
+    if (!value.is_number())
+      return "int " + Quote(key) + " is not an integer (JSON type " + value.type_name() + ")";
+    if (!value.is_number_integer())
+      return "int " + Quote(key) + " = " + value.dump() + " is not an integer";
+    const bool inRange =
+        value.is_number_unsigned()
+            ? value.get<std::uint64_t>() <=
+                  static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+            : value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                  value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+    if (!inRange) return "int " + Quote(key) + " = " + value.dump() + " is out of 32-bit range";
+    ints.emplace(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
+  }
+  for (const auto& [key, value] : stringMember->items()) {
+    if (!value.is_string())
+      return "string " + Quote(key) + " is not a string (JSON type " + value.type_name() + ")";
+    if (ints.count(key)) return "key " + Quote(key) + " is both an int and a string";
+    strings.emplace(key, value.get<std::string>());
+  }
+  return {};
+}
+
+// Moves an unreadable file to the first free `<file>.bad`, `<file>.bad.1`, ... Returns the
+// new path, or empty with the reason in `error`.
+fs::path MoveAside(const fs::path& file, std::string& error) {
+  for (int n = 0;; ++n) {
+    const fs::path bad = WithSuffix(file, n == 0 ? ".bad" : ".bad." + std::to_string(n));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(bad, ec);
+    if (status.type() == fs::file_type::not_found) {
+      fs::rename(file, bad, ec);
+      if (!ec) return bad;
+    }
+    if (ec) {
+      error = "cannot rename it to " + bad.string() + ": " + ec.message();
+      return {};
+    }
+  }
+}
+
+bool FsyncFolder(const fs::path& folder, std::string& error) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open folder " + folder.string() + " to sync it: " + ErrnoText();
+    return false;
+  }
+  // Some file systems cannot sync a folder; the rename is then as durable as it gets.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  if (!ok) error = "cannot sync folder " + folder.string() + ": " + ErrnoText();
+  ::close(fd);
+  return ok;
+}
+
+// Writes `<file>.tmp`, syncs it, renames it over `file` and syncs the folder, so the file
+// holds either its old or its new contents whatever happens. Returns false with the reason
+// in `error`.
+bool ReplaceFile(const fs::path& file, std::string_view text, std::string& error) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot create folder " + folder.string() + ": " + ec.message();
+    return false;
+  }
+
+  const fs::path tmp = WithSuffix(file, ".tmp");
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot create " + tmp.string() + ": " + ErrnoText();
+    return false;
+  }
+  error.clear();
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot write " + tmp.string() + ": " + ErrnoText();
+      break;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (error.empty() && ::fsync(fd) != 0) error = "cannot sync " + tmp.string() + ": " + ErrnoText();
+  if (::close(fd) != 0 && error.empty())
+    error = "cannot close " + tmp.string() + ": " + ErrnoText();
+  if (error.empty() && std::rename(tmp.c_str(), file.c_str()) != 0)
+    error = "cannot rename " + tmp.string() + " to " + file.string() + ": " + ErrnoText();
+  if (!error.empty()) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return FsyncFolder(folder, error);
+}
+
+}  // namespace
+
+PrefStore::PrefStore(std::filesystem::path file, Log& log) : file_(std::move(file)), log_(log) {
+  Load();
+}
+
+PrefStore::~PrefStore() {
+  std::string error;
+  {
+    std::lock_guard lock(mutex_);
+    if (!dirty_ || SaveLocked(error)) return;
+  }
+  log_.Error(error);
+}
+
+void PrefStore::Load() {
+  std::error_code ec;
+  if (fs::symlink_status(file_, ec).type() == fs::file_type::not_found) return;
+
+  std::string text;
+  std::string problem;
+  std::map<std::string, std::int32_t> ints;
+  std::map<std::string, std::string> strings;
+  if (ReadFile(file_, text, problem)) problem = Parse(text, ints, strings);
+  if (problem.empty()) {
+    std::lock_guard lock(mutex_);
+    ints_ = std::move(ints);
+    strings_ = std::move(strings);
+    return;
+  }
+
+  std::string moveError;
+  const fs::path bad = MoveAside(file_, moveError);
+  log_.Warning("prefs: cannot read " + file_.string() + " (" + problem + "); " +
+               (bad.empty() ? "could not move it aside (" + moveError + ")"
+                            : "moved it aside to " + bad.string()) +
+               "; starting with empty preferences");
+}
+
+int PrefStore::GetInt(const std::string& key, int defaultValue) const {
+  std::lock_guard lock(mutex_);
+  const auto it = ints_.find(key);
+  return it == ints_.end() ? defaultValue : it->second;
+}
+
+std::string PrefStore::GetString(const std::string& key, const std::string& defaultValue) const {
+  std::lock_guard lock(mutex_);
+  const auto it = strings_.find(key);
+  return it == strings_.end() ? defaultValue : it->second;
+}
+
+void PrefStore::SetInt(const std::string& key, std::int32_t value) {
+  std::lock_guard lock(mutex_);
+  const auto it = ints_.find(key);
+  if (it != ints_.end() && it->second == value) return;
+  strings_.erase(key);
+  ints_[key] = value;
+  dirty_ = true;
+}
+
+void PrefStore::SetString(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  const auto it = strings_.find(key);
+  if (it != strings_.end() && it->second == value) return;
+  ints_.erase(key);
+  strings_[key] = value;
+  dirty_ = true;
+}
+
+bool PrefStore::HasKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return ints_.count(key) > 0 || strings_.count(key) > 0;
+}
+
+void PrefStore::DeleteKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (ints_.erase(key) + strings_.erase(key) > 0) dirty_ = true;
+}
+
+void PrefStore::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  if (ints_.empty() && strings_.empty()) return;
+  ints_.clear();
+  strings_.clear();
+  dirty_ = true;
+}
+
+bool PrefStore::Save() {
+  std::string error;
+  {
+    std::lock_guard lock(mutex_);
+    if (SaveLocked(error)) return true;
+  }
+  log_.Error(error);
+  return false;
+}
+
+void PrefStore::Tick(double realSeconds) {
+  std::string error;
+  {
+    std::lock_guard lock(mutex_);
+    if (!dirty_) return;
+    // Also restart the wait if the clock went back (a new clock), rather than never saving.
+    if (!dirtySince_ || realSeconds < *dirtySince_) dirtySince_ = realSeconds;
+    if (realSeconds - *dirtySince_ < kAutosaveDelay || SaveLocked(error)) return;
+  }
+  log_.Error(error);
+}
+
+bool PrefStore::dirty() const {
+  std::lock_guard lock(mutex_);
+  return dirty_;
+}
+
+bool PrefStore::SaveLocked(std::string& error) {
+  // Success or not, the autosave wait starts over: a failing disk is retried every
+  // kAutosaveDelay rather than every frame.
+  dirtySince_.reset();
+  try {
+    const json doc = {{"int", ints_}, {"string", strings_}};
+    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (!ReplaceFile(file_, text, error)) {
+      error = "prefs: cannot save " + file_.string() + ": " + error;
+      return false;
+    }
+  } catch (const std::exception& e) {
+    error = "prefs: cannot save " + file_.string() + ": " + e.what();
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace engine

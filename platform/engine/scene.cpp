@@ -1,0 +1,377 @@
+// Scene files and prefabs: building objects from an object list, and the scene manager.
+#include "platform/engine/scene.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/engine/prefs.h"
+#include "platform/engine/world.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxPrefabDepth = 8;
+
+const std::set<std::string, std::less<>> kObjectMembers = {
+    "id", "name", "tag", "layer", "active", "parent", "position", "rotation", "scale",
+    "components", "prefab", "set"};
+
+// Field values waiting for every object of the document to exist.
+struct PendingFields {
+  Component* component;
+  const nlohmann::json* fields;
+  std::string prefix;  // id space the values' references resolve in
+  std::string place;   // "object "id" (Name), component Type"
+};
+
+class Builder final : public LoadContext {
+ public:
+  Builder(World& world, std::string where) : world_(world), where_(std::move(where)) {}
+
+  GameObject* ObjectById(std::string_view id) override {
+    auto it = ids_.find(prefix_ + std::string(id));
+    return it == ids_.end() ? nullptr : it->second;
+  }
+  Resources& resources() override { return world_.resources(); }
+  const Registry& registry() override { return world_.registry(); }
+
+  Instantiation Build(const nlohmann::json& document) {
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
+      Error("", "the file must be an object with a list \"objects\"");
+      return std::move(result_);
+    }
+    Objects(document["objects"], "", 0);
+    for (const auto& [child, parentId] : parents_) {
+      auto it = ids_.find(parentId);
+      if (it == ids_.end()) {
+        Error("object \"" + IdOf(child) + "\"", "parent \"" + parentId + "\" does not exist");
+        continue;
+      }
+      if (it->second == child) {
+        Error("object \"" + IdOf(child) + "\"", "an object cannot be its own parent");
+        continue;
+      }
+      child->SetParent(it->second, false);
+    }
+    for (const auto& p : pending_) ApplyFields(p);
+    for (auto* o : result_.created)
+      if (!o->parent()) {
+        result_.root = o;
+        break;
+      }
+    return std::move(result_);
+  }
+
+ private:
+  void Error(const std::string& place, const std::string& message) {
+    result_.errors.push_back(where_ + (place.empty() ? "" : ": " + place) + ": " + message);
+  }
+
+  std::string IdOf(const GameObject* o) const {
+    for (const auto& [id, obj] : ids_)
+      if (obj == o) return id;
+    return o->name();
+  }
+
+  template <class T>
+  bool Read(const nlohmann::json& entry, const char* key, T& out, const std::string& place) {
+    if (!entry.contains(key)) return false;
+    try {
+      FieldCodec<T>::Read(entry[key], out, *this);
+      return true;
+    } catch (const FieldError& e) {
+      Error(place, std::string("\"") + key + "\": " + e.what());
+      return false;
+    }
+  }
+
+  void Objects(const nlohmann::json& list, const std::string& prefix, int depth) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& entry = list[i];
+      if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) {
+        Error("object " + std::to_string(i), "every object needs a text \"id\"");
+        continue;
+      }
+      const std::string fullId = prefix + entry["id"].get<std::string>();
+      const std::string place = "object \"" + fullId + "\"";
+      if (ids_.contains(fullId)) {
+        Error(place, "the id is used twice");
+        continue;
+      }
+      for (const auto& [key, v] : entry.items())
+        if (!kObjectMembers.contains(key)) Error(place, "unknown member \"" + key + "\"");
+
+      GameObject* object = nullptr;
+      if (entry.contains("prefab")) {
+        object = PlacePrefab(entry, fullId, place, depth);
+        if (!object) continue;
+      } else {
+        std::string name = fullId.substr(prefix.size());
+        Read(entry, "name", name, place);
+        object = &world_.CreateDetached(name);
+        ids_[fullId] = object;
+        result_.created.push_back(object);
+      }
+      ApplyObjectMembers(entry, *object, place);
+      if (entry.contains("parent") && !entry["parent"].is_null()) {
+        if (entry["parent"].is_string())
+          parents_.emplace_back(object, prefix + entry["parent"].get<std::string>());
+        else
+          Error(place, "\"parent\" is an object id");
+      }
+      if (entry.contains("components")) Components(entry["components"], *object, fullId, prefix);
+      if (entry.contains("set")) Overrides(entry["set"], *object, fullId, prefix, place);
+    }
+  }
+
+  void ApplyObjectMembers(const nlohmann::json& entry, GameObject& object, const std::string& place) {
+    std::string text;
+    if (entry.contains("name") && Read(entry, "name", text, place)) object.SetName(text);
+    if (Read(entry, "tag", text, place)) object.SetTag(text);
+    int layer = 0;
+    if (Read(entry, "layer", layer, place)) object.SetLayer(layer);
+    bool active = true;
+    if (Read(entry, "active", active, place)) object.SetActive(active);
+    Vector3 v;
+    if (Read(entry, "position", v, place)) object.transform().localPosition = v;
+    if (Read(entry, "rotation", v, place)) object.transform().localEulerAngles = v;
+    if (Read(entry, "scale", v, place)) object.transform().localScale = v;
+  }
+
+  GameObject* PlacePrefab(const nlohmann::json& entry, const std::string& fullId,
+                          const std::string& place, int depth) {
+    if (!entry["prefab"].is_string()) {
+      Error(place, "\"prefab\" is a resource path");
+      return nullptr;
+    }
+    const auto path = entry["prefab"].get<std::string>();
+    if (depth >= kMaxPrefabDepth) {
+      Error(place, "prefab \"" + path + "\" is nested too deeply (a prefab that holds itself?)");
+      return nullptr;
+    }
+    std::string error;
+    const Prefab* prefab = world_.resources().LoadPrefab(path, &error);
+    if (!prefab) {
+      Error(place, error);
+      return nullptr;
+    }
+    const auto& doc = prefab->document;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
+        doc["objects"].empty()) {
+      Error(place, "prefab \"" + path + "\" has no objects");
+      return nullptr;
+    }
+    const std::size_t first = result_.created.size();
+    const std::string savedWhere = where_;
+    where_ = savedWhere + ": " + place + " (prefab " + path + ")";
+    Objects(doc["objects"], fullId + "/", depth + 1);
+    where_ = savedWhere;
+    // The prefab's root: its first object without a parent entry.
+    GameObject* root = nullptr;
+    for (std::size_t k = first; k < result_.created.size() && !root; ++k) {
+      GameObject* candidate = result_.created[k];
+      const bool hasParent = std::any_of(parents_.begin(), parents_.end(),
+                                         [&](const auto& p) { return p.first == candidate; });
+      if (!hasParent) root = candidate;
+    }
+    if (!root) {
+      Error(place, "prefab \"" + path + "\" has no root object");
+      return nullptr;
+    }
+    ids_[fullId] = root;
+    return root;
+  }
+
+  void Components(const nlohmann::json& list, GameObject& object, const std::string& fullId,
+                  const std::string& prefix) {
+    const std::string objectPlace = "object \"" + fullId + "\" (" + object.name() + ")";
+    if (!list.is_array()) {
+      Error(objectPlace, "\"components\" is a list");
+      return;
+    }
+    for (const auto& entry : list) {
+      if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+        Error(objectPlace, "every component needs a text \"type\"");
+        continue;
+      }
+      const auto typeName = entry["type"].get<std::string>();
+      const std::string place = objectPlace + ", component " + typeName;
+      const TypeInfo* type = world_.registry().Find(typeName);
+      if (!type) {
+        Error(place, "unknown component type");
+        continue;
+      }
+      if (!type->create) {
+        Error(place, "this component type cannot be placed");
+        continue;
+      }
+      Component& c = world_.AddComponent(object, *type);
+      pending_.push_back({&c, &entry, prefix, place});
+    }
+  }
+
+  void Overrides(const nlohmann::json& set, GameObject& object, const std::string& fullId,
+                 const std::string& prefix, const std::string& place) {
+    if (!set.is_object()) {
+      Error(place, "\"set\" is an object of \"Type\" or \"child/Type\" to field values");
+      return;
+    }
+    for (const auto& [key, fields] : set.items()) {
+      std::string targetId = fullId, typeName = key;
+      if (auto slash = key.rfind('/'); slash != std::string::npos) {
+        targetId = fullId + "/" + key.substr(0, slash);
+        typeName = key.substr(slash + 1);
+      }
+      const std::string setPlace = place + ", set \"" + key + "\"";
+      auto it = ids_.find(targetId);
+      GameObject* target = it == ids_.end() ? nullptr : it->second;
+      if (!target) {
+        Error(setPlace, "no object \"" + targetId + "\" in the prefab");
+        continue;
+      }
+      Component* c = target->GetComponent(typeName);
+      if (!c) {
+        Error(setPlace, "the object has no " + typeName);
+        continue;
+      }
+      if (!fields.is_object()) {
+        Error(setPlace, "expected an object of field values");
+        continue;
+      }
+      pending_.push_back({c, &fields, prefix,
+                          "object \"" + targetId + "\" (" + target->name() + "), component " +
+                              typeName});
+    }
+    (void)object;
+  }
+
+  void ApplyFields(const PendingFields& p) {
+    prefix_ = p.prefix;
+    const TypeInfo* type = p.component->type();
+    for (const auto& [key, value] : p.fields->items()) {
+      if (key == "type") continue;
+      if (key == "enabled") {
+        if (value.is_boolean())
+          p.component->SetEnabled(value.get<bool>());
+        else
+          Error(p.place + ", field enabled", "expected true or false");
+        continue;
+      }
+      const FieldInfo* field = type ? type->FindField(key) : nullptr;
+      if (!field) {
+        Error(p.place + ", field " + key, "no such field");
+        continue;
+      }
+      try {
+        field->read(*p.component, value, *this);
+      } catch (const FieldError& e) {
+        Error(p.place + ", field " + key, e.what());
+      } catch (const nlohmann::json::exception& e) {
+        Error(p.place + ", field " + key, e.what());
+      }
+    }
+    prefix_.clear();
+  }
+
+  World& world_;
+  std::string where_;
+  std::string prefix_;
+  std::map<std::string, GameObject*> ids_;
+  std::vector<std::pair<GameObject*, std::string>> parents_;
+  std::vector<PendingFields> pending_;
+  Instantiation result_;
+};
+
+}  // namespace
+
+Instantiation InstantiateDocument(World& world, const nlohmann::json& document,
+                                  const std::string& where) {
+  return Builder(world, where).Build(document);
+}
+
+SceneManager::SceneManager(World& world)
+    : world_(world), buildList_(world.resources().settings().buildList) {}
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+  for (std::size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+  if (BuildIndexOf(name) < 0) {
+    world_.log().Error("scene '" + std::string(name) + "' is not in the build list");
+    return false;
+  }
+  pending_ = std::string(name);
+  return true;
+}
+
+bool SceneManager::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+    world_.log().Error("no scene at build index " + std::to_string(buildIndex));
+    return false;
+  }
+  pending_ = buildList_[static_cast<std::size_t>(buildIndex)];
+  return true;
+}
+
+void SceneManager::AddScene(const std::string& name, nlohmann::json document) {
+  documents_.insert_or_assign(name, std::move(document));
+  if (BuildIndexOf(name) < 0) buildList_.push_back(name);
+}
+
+const nlohmann::json& SceneManager::Document(std::string_view name) {
+  if (auto it = documents_.find(name); it != documents_.end()) return it->second;
+  const auto file = world_.resources().ScenePath(name);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SceneError("scene " + std::string(name) + ": cannot open " + file.string());
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    auto [it, inserted] = documents_.emplace(std::string(name), nlohmann::json::parse(text.str()));
+    return it->second;
+  } catch (const nlohmann::json::parse_error& e) {
+    throw SceneError("scene " + std::string(name) + ": not valid JSON: " + e.what());
+  }
+}
+
+Subscription SceneManager::OnActiveSceneChanged(ChangedHandler handler) {
+  const int id = nextHandler_++;
+  handlers_.emplace(id, std::move(handler));
+  return Subscription([this, id] { handlers_.erase(id); });
+}
+
+bool SceneManager::ApplyPending() {
+  if (!pending_) return false;
+  const std::string name = *std::exchange(pending_, std::nullopt);
+  Instantiation made;
+  try {
+    made = InstantiateDocument(world_, Document(name), "scene " + name);
+  } catch (const SceneError& e) {
+    made.errors.push_back(e.what());
+  }
+  if (!made.errors.empty()) {
+    world_.log().Error("scene '" + name + "' was not loaded:");
+    for (const auto& e : made.errors) world_.log().Error("  " + e);
+    for (auto* o : made.created)
+      std::erase_if(world_.detached_, [o](const auto& p) { return p.get() == o; });
+    return false;
+  }
+  world_.DestroySceneObjects();
+  if (world_.prefs().dirty()) world_.prefs().Save();
+  const SceneInfo previous = active_;
+  active_ = SceneInfo{name, BuildIndexOf(name), nextHandle_++};
+  world_.Adopt(made.created, active_.handle);
+  world_.ActivateLoaded(made.created);
+  // Handlers may subscribe or unsubscribe; call a snapshot.
+  std::vector<int> ids;
+  for (const auto& [id, h] : handlers_) ids.push_back(id);
+  for (int id : ids)
+    if (auto it = handlers_.find(id); it != handlers_.end()) it->second(previous, active_);
+  return true;
+}
+
+}  // namespace engine

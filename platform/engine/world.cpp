@@ -1,0 +1,495 @@
+// The World: object lifecycle, destruction, lookups and the frame.
+#include "platform/engine/world.h"
+
+#include <algorithm>
+
+#include "platform/engine/animator.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/input.h"
+#include "platform/engine/particles.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/pointer.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/ui.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;
+
+// A component's callback; an error thrown by it is logged and the frame goes on, so one
+// faulty component never stops the game.
+template <class F>
+void Guarded(Log& log, Component& c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log.Error(std::string(what) + " of " + std::string(c.typeName()) + " on '" +
+              c.gameObject().name() + "' failed: " + e.what());
+  }
+}
+}  // namespace
+
+float Random::Range(float min, float max) {
+  if (!(max > min)) return min;
+  return std::uniform_real_distribution<float>(min, max)(engine_);
+}
+
+int Random::Range(int min, int max) {
+  if (max <= min) return min;
+  return std::uniform_int_distribution<int>(min, max - 1)(engine_);
+}
+
+float Random::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_); }
+
+World::World(const Registry& registry, Resources& resources, Backend& backend,
+             WorldOptions options)
+    : registry_(registry),
+      resources_(resources),
+      backend_(backend),
+      options_(std::move(options)),
+      random_(options_.seed),
+      scheduler_(time_, log_),
+      routines_(time_, log_) {
+  prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs.json", log_);
+  scenes_ = std::make_unique<SceneManager>(*this);
+  input_ = std::make_unique<Input>(*this);
+  physics_ = std::make_unique<Physics>(*this);
+  cameras_ = std::make_unique<Cameras>(*this);
+  ui_ = std::make_unique<Ui>(*this);
+  pointer_ = std::make_unique<PointerRouter>(*this);
+  tweens_ = std::make_unique<Tweens>(*this);
+  animators_ = std::make_unique<Animators>(*this);
+  particles_ = std::make_unique<Particles>(*this);
+  audio_ = std::make_unique<Audio>(*this);
+  renderers_ = std::make_unique<Renderers>(*this);
+}
+
+World::~World() {
+  Shutdown();
+  // Tear down without callbacks: the game is gone, only memory is returned. Routines go
+  // first (their frames may hold references), then the objects, while the services they
+  // may have subscribed to still exist.
+  routines_.Clear();
+  objects_.clear();
+  detached_.clear();
+  graveyard_.clear();
+  deadComponents_.clear();
+}
+
+void World::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (prefs_->dirty()) prefs_->Save();
+}
+
+// ---- objects ----
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  auto object = std::make_unique<GameObject>(*this, std::move(name));
+  auto& ref = *object;
+  ref.adopted_ = true;
+  ref.scene_ = activeSceneHandle();
+  objects_.push_back(std::move(object));
+  if (parent) {
+    ref.parent_ = parent;
+    parent->children_.push_back(&ref);
+  }
+  ref.RefreshActive(parent ? parent->activeInHierarchy_ : true);
+  return ref;
+}
+
+GameObject& World::CreateDetached(std::string name) {
+  auto object = std::make_unique<GameObject>(*this, std::move(name));
+  auto& ref = *object;
+  detached_.push_back(std::move(object));
+  return ref;
+}
+
+void World::Adopt(std::vector<GameObject*> created, int scene) {
+  for (auto* o : created) {
+    auto it = std::find_if(detached_.begin(), detached_.end(),
+                           [o](const auto& p) { return p.get() == o; });
+    if (it == detached_.end()) continue;
+    o->adopted_ = true;
+    o->scene_ = scene;
+    objects_.push_back(std::move(*it));
+    detached_.erase(it);
+  }
+}
+
+void World::ActivateLoaded(const std::vector<GameObject*>& created) {
+  // Every flag first, then Awake and OnEnable object by object in file order; a callback
+  // that switches another object goes through SetActive as usual.
+  for (auto* o : created) {
+    bool active = o->adopted_ && o->activeSelf_;
+    for (auto* p = o->parent_; p && active; p = p->parent_) active = p->activeSelf_;
+    o->activeInHierarchy_ = active;
+  }
+  for (auto* o : created) {
+    if (!o->alive() || !o->activeInHierarchy_) continue;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      if (!o->activeInHierarchy_) break;
+      CallAwakeAndEnable(*o->components_[i]);
+    }
+  }
+}
+
+void World::CallAwakeAndEnable(Component& c) {
+  if (!c.alive()) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    Guarded(log_, c, "Awake", [&] { c.Awake(); });
+  }
+  if (c.alive() && c.enabled_ && !c.onEnableCalled_ && c.gameObject_->activeInHierarchy_) {
+    c.onEnableCalled_ = true;
+    Guarded(log_, c, "OnEnable", [&] { c.OnEnable(); });
+    if (!c.started_ && !c.startQueued_) {
+      c.startQueued_ = true;
+      startQueue_.push_back(&c);
+    }
+  }
+}
+
+void World::NotifyEnabled(Component& c, bool enabled) {
+  if (!c.gameObject_->activeInHierarchy_) return;
+  if (enabled) {
+    CallAwakeAndEnable(c);
+  } else if (c.onEnableCalled_) {
+    c.onEnableCalled_ = false;
+    Guarded(log_, c, "OnDisable", [&] { c.OnDisable(); });
+  }
+}
+
+void World::NotifyActiveChanged(GameObject& o, bool nowActive) {
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (!c.alive()) continue;
+    if (nowActive) {
+      if (!o.activeInHierarchy_) break;
+      CallAwakeAndEnable(c);
+    } else {
+      routines_.StopAll(c);
+      if (c.onEnableCalled_) {
+        c.onEnableCalled_ = false;
+        Guarded(log_, c, "OnDisable", [&] { c.OnDisable(); });
+      }
+    }
+  }
+}
+
+Component& World::AddComponent(GameObject& object, const TypeInfo& type) {
+  if (!type.create) throw std::logic_error("component type " + type.name + " cannot be created");
+  auto component = type.create();
+  auto& ref = *component;
+  AttachNew(object, std::move(component), &type, type.hooks);
+  return ref;
+}
+
+void World::AttachNew(GameObject& object, std::unique_ptr<Component> component,
+                      const TypeInfo* type, std::uint32_t hooks) {
+  Component& c = *component;
+  c.gameObject_ = &object;
+  c.type_ = type;
+  c.hooks_ = hooks;
+  object.components_.push_back(std::move(component));
+  if (hooks & kHookFixedUpdate) fixedUpdate_.push_back(&c);
+  if (hooks & kHookUpdate) update_.push_back(&c);
+  if (hooks & kHookLateUpdate) lateUpdate_.push_back(&c);
+  if (hooks & kHookOnGUI) onGui_.push_back(&c);
+  c.OnAttach();
+  // Added at run time to a live object: created now, as the engine promises.
+  if (object.adopted_ && object.activeInHierarchy_) CallAwakeAndEnable(c);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) { object.root()->kept_ = true; }
+
+void World::Destroy(GameObject& object, float delay) {
+  if (delay > 0) {
+    delayedDestroys_.push_back({Ref<Object>(&object), time_.time() + delay});
+    return;
+  }
+  DestroyNow(object);
+}
+
+void World::Destroy(Component& component, float delay) {
+  if (delay > 0) {
+    delayedDestroys_.push_back({Ref<Object>(&component), time_.time() + delay});
+    return;
+  }
+  DestroyComponentNow(component);
+}
+
+void World::DestroyComponentNow(Component& c) {
+  if (!c.alive()) return;
+  if (c.onEnableCalled_) {
+    c.onEnableCalled_ = false;
+    Guarded(log_, c, "OnDisable", [&] { c.OnDisable(); });
+  }
+  if (!c.alive()) return;
+  if (c.awoken_) Guarded(log_, c, "OnDestroy", [&] { c.OnDestroy(); });
+  if (!c.alive()) return;
+  c.MarkDead();
+  routines_.StopAll(c);
+  scheduler_.Cancel(c);
+  c.OnDetach();
+  auto drop = [&c](std::vector<Component*>& list) {
+    for (auto& p : list)
+      if (p == &c) p = nullptr;
+  };
+  if (c.hooks_ & kHookFixedUpdate) drop(fixedUpdate_);
+  if (c.hooks_ & kHookUpdate) drop(update_);
+  if (c.hooks_ & kHookLateUpdate) drop(lateUpdate_);
+  if (c.hooks_ & kHookOnGUI) drop(onGui_);
+  if (c.startQueued_) drop(startQueue_);
+  hookListsDirty_ = true;
+}
+
+void World::DestroyNow(GameObject& object) {
+  if (!object.alive() || object.destroying_) return;
+  // OnDisable through the whole subtree first, then OnDestroy, children before parents.
+  object.destroying_ = true;
+  object.RefreshActive(false);
+  std::vector<GameObject*> subtree{&object};
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    for (auto* child : subtree[i]->children_) {
+      child->destroying_ = true;
+      child->RefreshActive(false);
+      subtree.push_back(child);
+    }
+  }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = *it;
+    for (std::size_t i = 0; i < o->components_.size(); ++i)
+      DestroyComponentNow(*o->components_[i]);
+    o->MarkDead();
+  }
+  if (object.parent_) {
+    std::erase(object.parent_->children_, &object);
+    object.parent_ = nullptr;
+  }
+  hookListsDirty_ = true;
+}
+
+void World::RunDelayedDestroys() {
+  if (delayedDestroys_.empty()) return;
+  const double now = time_.time() + kTimeEpsilon;
+  std::vector<Ref<Object>> due;
+  std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
+    if (!d.target.live()) return true;
+    if (d.due > now) return false;
+    due.push_back(d.target);
+    return true;
+  });
+  for (auto& r : due) {
+    Object* o = r.get();
+    if (!o) continue;
+    if (auto* go = dynamic_cast<GameObject*>(o))
+      DestroyNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(o))
+      DestroyComponentNow(*c);
+  }
+}
+
+void World::DestroySceneObjects() {
+  const std::size_t n = objects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->alive() && !o->parent_ && !o->kept_) DestroyNow(*o);
+  }
+}
+
+void World::FreeDestroyed() {
+  if (!hookListsDirty_) return;
+  hookListsDirty_ = false;
+  auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
+  compact(fixedUpdate_);
+  compact(update_);
+  compact(lateUpdate_);
+  compact(onGui_);
+  compact(startQueue_);
+  for (auto& o : objects_) {
+    if (!o->alive()) continue;
+    auto& comps = o->components_;
+    for (auto& c : comps)
+      if (!c->alive()) deadComponents_.push_back(std::move(c));
+    std::erase(comps, nullptr);
+  }
+  for (auto& o : objects_)
+    if (!o->alive()) graveyard_.push_back(std::move(o));
+  std::erase(objects_, nullptr);
+  deadComponents_.clear();
+  graveyard_.clear();
+}
+
+GameObject& World::Instantiate(const Prefab& prefab, GameObject* parent) {
+  Instantiation made = InstantiateDocument(*this, prefab.document, "prefab " + prefab.path);
+  if (!made.errors.empty() || !made.root) {
+    for (auto* o : made.created)
+      std::erase_if(detached_, [o](const auto& p) { return p.get() == o; });
+    std::string message = "prefab " + prefab.path + " cannot be made";
+    for (const auto& e : made.errors) message += "\n  " + e;
+    throw SceneError(message);
+  }
+  if (parent) {
+    made.root->parent_ = parent;
+    parent->children_.push_back(made.root);
+  }
+  Adopt(made.created, activeSceneHandle());
+  ActivateLoaded(made.created);
+  return *made.root;
+}
+
+GameObject& World::Instantiate(std::string_view resourcePath, GameObject* parent) {
+  std::string error;
+  const Prefab* prefab = resources_.LoadPrefab(resourcePath, &error);
+  if (!prefab) throw SceneError(error);
+  return Instantiate(*prefab, parent);
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->alive() && o->activeInHierarchy_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o->alive() && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o->alive() && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+Camera* World::mainCamera() const { return cameras_->main(); }
+
+int World::activeSceneHandle() const { return scenes_->activeScene().handle; }
+
+void World::SetApplicationPaused(bool paused) {
+  if (paused == applicationPaused_) return;
+  applicationPaused_ = paused;
+  const std::size_t n = objects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject* o = objects_[i].get();
+    if (!o->alive() || !o->activeInHierarchy_) continue;
+    for (std::size_t k = 0; k < o->components_.size(); ++k) {
+      Component& c = *o->components_[k];
+      if (c.isActiveAndEnabled())
+        Guarded(log_, c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+    }
+  }
+  if (paused) prefs_->Save();
+}
+
+Subscription World::OnEndOfFrame(std::function<void()> work) {
+  const int id = nextEndOfFrame_++;
+  endOfFrame_.emplace(id, std::move(work));
+  return Subscription([this, id] { endOfFrame_.erase(id); });
+}
+
+// ---- the frame ----
+
+void World::RunStarts() {
+  for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    if (!c || !c->alive()) continue;
+    if (!c->isActiveAndEnabled()) {
+      c->startQueued_ = false;  // queued again when it is next enabled
+      startQueue_[i] = nullptr;
+      continue;
+    }
+    c->startQueued_ = false;
+    startQueue_[i] = nullptr;
+    if (c->started_) continue;
+    c->started_ = true;
+    Guarded(log_, *c, "Start", [&] { c->Start(); });
+  }
+  startQueue_.clear();
+}
+
+void World::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
+  // Components added during the pass join at the end; they have not started, so they wait
+  // for the next frame.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) {
+      try {
+        (c->*hook)();
+      } catch (const std::exception& e) {
+        log_.Error("frame hook of " + std::string(c->typeName()) + " on '" +
+                   c->gameObject().name() + "' failed: " + e.what());
+      }
+    }
+  }
+}
+
+void World::RunFixedSteps() {
+  while (time_.fixedTime() + Time::kFixedDeltaTime <= time_.time() + kTimeEpsilon) {
+    time_.EnterFixedStep();
+    RunHook(fixedUpdate_, &Component::FixedUpdate);
+    physics_->FixedStep();
+    time_.LeaveFixedStep();
+  }
+}
+
+// One frame. The order is the engine's contract with the game:
+//  0. The clock advances (game time by the time scale, real time as it passed).
+//  1. A scene change requested during the previous frame is applied: every object not kept
+//     across loads is disabled and destroyed, the new scene is instantiated (all objects,
+//     then Awake and OnEnable per active object in file order), the active-scene-changed
+//     notification is raised.
+//  2. Input is sampled from the backend (touches with phases, the back key).
+//  3. Start runs for components that have not started.
+//  4. Fixed steps of 0.02 s of game time while time allows (none at time scale 0):
+//     FixedUpdate, then trigger contacts that began in that step.
+//  5. Pointer events on colliders and UI: press, drag (every frame while held), release.
+//  6. Update.
+//  7. Delayed invocations that are due, then routines whose wait is over, in scheduling
+//     order; then delayed destroys that are due.
+//  8. Tweens, then animators, particle systems and audio sources advance; completion
+//     callbacks and animation events fire.
+//  9. LateUpdate.
+// 10. Drawing (the backend), then the immediate-mode GUI pass.
+// 11. End of frame: routines waiting for it resume, end-of-frame work runs (the main-thread
+//     dispatcher drains), preferences autosave, destroyed objects are freed.
+void World::Frame() {
+  time_.BeginFrame(backend_.AdvanceClock());
+  scenes_->ApplyPending();
+  backend_.SampleInput(rawInput_);
+  input_->Sample(rawInput_);
+  RunStarts();
+  RunFixedSteps();
+  pointer_->Route();
+  RunHook(update_, &Component::Update);
+  scheduler_.RunDue();
+  routines_.ResumeDue();
+  RunDelayedDestroys();
+  tweens_->Advance();
+  animators_->Advance();
+  particles_->Advance();
+  audio_->Advance();
+  RunHook(lateUpdate_, &Component::LateUpdate);
+  backend_.Draw(*this);
+  RunHook(onGui_, &Component::OnGUI);
+  routines_.ResumeEndOfFrame();
+  if (!endOfFrame_.empty()) {
+    // Work may unsubscribe itself; run a snapshot of the ids.
+    std::vector<int> ids;
+    for (const auto& [id, work] : endOfFrame_) ids.push_back(id);
+    for (int id : ids)
+      if (auto it = endOfFrame_.find(id); it != endOfFrame_.end()) it->second();
+  }
+  prefs_->Tick(time_.realtimeSinceStartup());
+  FreeDestroyed();
+}
+
+}  // namespace engine

@@ -1,0 +1,244 @@
+// The World: every object of the running game, the engine services, the scene manager and
+// the one function that runs a frame. Game code reaches it through Component::world().
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/backend.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/time.h"
+
+namespace engine {
+
+class PrefStore;
+class SceneManager;
+class Input;
+class PointerRouter;
+class Physics;
+class Cameras;
+class Tweens;
+class Animators;
+class Particles;
+class Audio;
+class Renderers;
+class Ui;
+class Camera;
+
+struct WorldOptions {
+  std::filesystem::path dataDir;  // preferences and other files of the player
+  std::uint64_t seed = 1;
+};
+
+// The engine's random generator, seeded per world so a run is repeatable.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+  // [min, max) for floats; [min, max) for ints, as game code expects of a range.
+  float Range(float min, float max);
+  int Range(int min, int max);
+  float value();  // [0, 1]
+  std::mt19937_64& generator() { return engine_; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// A subscription that ends when this token is destroyed.
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+  Subscription(Subscription&& o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
+  Subscription& operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      cancel_ = std::exchange(o.cancel_, nullptr);
+    }
+    return *this;
+  }
+  ~Subscription() { Reset(); }
+  void Reset() {
+    if (cancel_) std::exchange(cancel_, nullptr)();
+  }
+
+ private:
+  std::function<void()> cancel_;
+};
+
+class World {
+ public:
+  World(const Registry& registry, Resources& resources, Backend& backend, WorldOptions options);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Runs one frame, in the engine's fixed order (see world.cpp).
+  void Frame();
+  // Saves the preferences; the program calls it when it quits (the destructor does too).
+  void Shutdown();
+
+  const Registry& registry() const { return registry_; }
+  Resources& resources() { return resources_; }
+  Backend& backend() { return backend_; }
+  Log& log() { return log_; }
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  PrefStore& prefs() { return *prefs_; }
+  Scheduler& scheduler() { return scheduler_; }
+  RoutineRunner& routines() { return routines_; }
+  SceneManager& scenes() { return *scenes_; }
+  Input& input() { return *input_; }
+  PointerRouter& pointer() { return *pointer_; }
+  Physics& physics() { return *physics_; }
+  Cameras& cameras() { return *cameras_; }
+  Tweens& tweens() { return *tweens_; }
+  Animators& animators() { return *animators_; }
+  Particles& particles() { return *particles_; }
+  Audio& audio() { return *audio_; }
+  Renderers& renderers() { return *renderers_; }
+  Ui& ui() { return *ui_; }
+  const WorldOptions& options() const { return options_; }
+
+  // Objects. New objects belong to the active scene and are active.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Takes effect at once (no more callbacks, handles read not live) or after `delay`
+  // seconds of game time; memory is freed at the end of the frame.
+  void Destroy(GameObject& object, float delay = 0);
+  void Destroy(Component& component, float delay = 0);
+  void DontDestroyOnLoad(GameObject& object);
+  // Object templates; throws SceneError naming the template and the problem.
+  GameObject& Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+  GameObject& Instantiate(std::string_view resourcePath, GameObject* parent = nullptr);
+
+  // The first active object with this name, in load order.
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (const auto& o : objects_)
+      if (o->alive() && (includeInactive || o->activeInHierarchy()))
+        if (auto* c = o->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_)
+      if (o->alive() && (includeInactive || o->activeInHierarchy()))
+        for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    return out;
+  }
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  Camera* mainCamera() const;
+
+  // The application: quit request, and going to the background and back.
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_ || backend_.QuitRequested(); }
+  void SetApplicationPaused(bool paused);
+  bool applicationPaused() const { return applicationPaused_; }
+
+  // Work run at the end of every frame, after routines waiting for it and before destroyed
+  // objects are freed (the main-thread dispatcher drains here).
+  Subscription OnEndOfFrame(std::function<void()> work);
+
+  // Engine internals used by the scene loader and components.
+  Component& AddComponent(GameObject& object, const TypeInfo& type);
+  template <class T, class... Args>
+  T& AddComponent(GameObject& object, Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    auto& ref = *component;
+    AttachNew(object, std::move(component), registry_.Of<T>(), HookMaskOf<T>());
+    return ref;
+  }
+  // Created objects that the loader has not yet adopted receive no callbacks.
+  GameObject& CreateDetached(std::string name);
+  void Adopt(std::vector<GameObject*> created, int scene);
+  void ActivateLoaded(const std::vector<GameObject*>& created);
+
+  void NotifyEnabled(Component& component, bool enabled);
+  void NotifyActiveChanged(GameObject& object, bool nowActive);
+  int activeSceneHandle() const;
+
+ private:
+  friend class GameObject;
+  friend class SceneManager;
+
+  void AttachNew(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type,
+                 std::uint32_t hooks);
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void RunDelayedDestroys();
+  void CallAwakeAndEnable(Component& c);
+  void RunStarts();
+  void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+  void RunFixedSteps();
+  void FreeDestroyed();
+  void DestroySceneObjects();
+
+  const Registry& registry_;
+  Resources& resources_;
+  Backend& backend_;
+  WorldOptions options_;
+  Log log_;
+  Time time_;
+  Random random_;
+  std::unique_ptr<PrefStore> prefs_;
+  Scheduler scheduler_;
+  RoutineRunner routines_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<PointerRouter> pointer_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Cameras> cameras_;
+  std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Animators> animators_;
+  std::unique_ptr<Particles> particles_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Renderers> renderers_;
+  std::unique_ptr<Ui> ui_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;   // adopted, in load order
+  std::vector<std::unique_ptr<GameObject>> detached_;  // created, awaiting adoption
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  struct DelayedDestroy {
+    Ref<Object> target;
+    double due;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  // Per-frame hook lists: only components whose type overrides the hook.
+  std::vector<Component*> fixedUpdate_, update_, lateUpdate_, onGui_, startQueue_;
+  std::map<int, std::function<void()>> endOfFrame_;
+  int nextEndOfFrame_ = 0;
+  bool hookListsDirty_ = false;
+  bool quitRequested_ = false;
+  bool applicationPaused_ = false;
+  bool shutDown_ = false;
+  RawInput rawInput_;
+};
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  return world_->AddComponent<T>(*this, std::forward<Args>(args)...);
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+// Object lifecycle: creation order, inactive-at-load objects, activation, destruction and
+// dead handles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+
+// Records every callback it receives into a shared journal.
+class Recorder : public Component {
+ public:
+  static std::vector<std::string>* journal;
+  std::string label;
+  void Note(const std::string& what) { journal->push_back(label + "." + what); }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override { Note("Update"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void Ping() { Note("Ping"); }
+};
+std::vector<std::string>* Recorder::journal = nullptr;
+
+// Holds a reference to another object.
+class Holder : public Component {
+ public:
+  engine::Ref<GameObject> other;
+  engine::Ref<Recorder> recorder;
+};
+
+void RegisterTypes(engine::Registry& r) {
+  r.Add<Recorder>("Recorder").Field("label", &Recorder::label).Op("Ping", &Recorder::Ping);
+  r.Add<Holder>("Holder").Field("other", &Holder::other).Field("recorder", &Holder::recorder);
+}
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { Recorder::journal = &journal; }
+  void TearDown() override { Recorder::journal = nullptr; }
+  std::vector<std::string> journal;
+  testing_support::TestWorld tw{{.registerTypes = RegisterTypes}};
+};
+
+constexpr const char* kScene = R"({"objects": [
+  {"id": "a", "components": [{"type": "Recorder", "label": "A"}]},
+  {"id": "b", "active": false, "components": [{"type": "Recorder", "label": "B"}]},
+  {"id": "c", "parent": "a", "components": [{"type": "Recorder", "label": "C"},
+                                           {"type": "Holder", "other": {"ref": "b"},
+                                            "recorder": {"ref": "b"}}]}
+]})";
+
+TEST_F(Lifecycle, LoadOrderThenStartBeforeFirstUpdateAndInactiveObjectsWait) {
+  tw.LoadSceneText("S", kScene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"A.Awake", "A.OnEnable", "C.Awake", "C.OnEnable",
+                                               "A.Start", "C.Start", "A.Update", "C.Update"}));
+  journal.clear();
+  tw.Object("a").world().Find("a");
+  auto* holder = tw.Object("c").GetComponent<Holder>();
+  ASSERT_TRUE(holder->other.live());
+  holder->other->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"B.Awake", "B.OnEnable"}));
+  journal.clear();
+  tw.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"B.Start", "A.Update", "B.Update", "C.Update"}));
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesChildrenAtOnce) {
+  tw.LoadSceneText("S", kScene);
+  journal.clear();
+  tw.Object("a").SetActive(false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"A.OnDisable", "C.OnDisable"}));
+  journal.clear();
+  tw.Step();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(tw->Find("c"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtOnceAndHandlesGoDead) {
+  tw.LoadSceneText("S", kScene);
+  auto* holder = tw.Object("c").GetComponent<Holder>();
+  engine::Ref<GameObject> a(&tw.Object("a"));
+  journal.clear();
+  tw->Destroy(*a);
+  EXPECT_EQ(journal, (std::vector<std::string>{"A.OnDisable", "C.OnDisable", "C.OnDestroy",
+                                               "A.OnDestroy"}));
+  EXPECT_FALSE(a.live());
+  EXPECT_THROW(a->name(), engine::DeadReferenceError);
+  EXPECT_TRUE(holder->other.live());  // b is not a child of a
+  journal.clear();
+  tw.Step(2);
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(Lifecycle, SceneFileErrorNamesItsPlace) {
+  tw->scenes().AddScene("Broken", nlohmann::json::parse(R"({"objects": [
+    {"id": "x", "name": "Box", "components": [{"type": "Holder", "other": {"ref": "nope"}}]}]})"));
+  ASSERT_TRUE(tw->scenes().LoadScene("Broken"));
+  tw.Step();
+  EXPECT_NE(tw->scenes().activeScene().name, "Broken");
+  EXPECT_TRUE(tw->log().Contains(
+      "scene Broken: object \"x\" (Box), component Holder, field other: no object with id \"nope\""));
+}
+
+}  // namespace
