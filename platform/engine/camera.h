@@ -1,20 +1,45 @@
-// (being written)
+// Orthographic cameras: size (half the view height in world units), aspect from the screen,
+// position from the transform; conversion between screen pixels (origin bottom-left) and
+// world points. The main camera is the first enabled camera tagged "MainCamera".
 #pragma once
+
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 
 class World;
 class Registry;
-class Camera;
+
+class Camera : public Component {
+ public:
+  float orthographicSize = 5;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+  int depth = 0;
+
+  float aspect() const;  // screen width / height
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  // The world rectangle in view.
+  Rect viewRect() const;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+};
 
 class Cameras {
  public:
   explicit Cameras(World& world) : world_(world) {}
-  void Refresh();
-  Camera* main() const { return nullptr; }
+  Camera* main() const;
+  const std::vector<Camera*>& all() const { return cameras_; }
 
  private:
+  friend class Camera;
   World& world_;
+  std::vector<Camera*> cameras_;
 };
 
 void RegisterCameraTypes(Registry& registry);
