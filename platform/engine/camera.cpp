@@ -35,8 +35,19 @@ Vector3 Camera::WorldToScreenPoint(Vector3 point) const {
   return {u * size.x, v * size.y, point.z - transform().position().z};
 }
 
-void Camera::OnAttach() { world().cameras().cameras_.push_back(this); }
-void Camera::OnDetach() { std::erase(world().cameras().cameras_, this); }
+Camera::~Camera() {
+  if (cameras_) std::erase(cameras_->cameras_, this);
+}
+
+void Camera::OnAttach() {
+  cameras_ = &world().cameras();
+  cameras_->cameras_.push_back(this);
+}
+
+void Camera::OnDetach() {
+  if (cameras_) std::erase(cameras_->cameras_, this);
+  cameras_ = nullptr;
+}
 
 Camera* Cameras::main() const {
   for (auto* c : cameras_)

@@ -12,12 +12,14 @@ namespace engine {
 
 class World;
 class Registry;
+class Cameras;
 
 class Camera : public Component {
  public:
   float orthographicSize = 5;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   int depth = 0;
+  ~Camera() override;
 
   float aspect() const;  // screen width / height
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
@@ -28,6 +30,10 @@ class Camera : public Component {
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  friend class Cameras;
+  Cameras* cameras_ = nullptr;  // set while registered; the destructor leaves if detach never came
 };
 
 class Cameras {

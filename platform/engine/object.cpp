@@ -123,7 +123,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 World& Component::world() const { return gameObject_->world(); }
-std::string_view Component::typeName() const { return type_ ? type_->name : "(unregistered)"; }
+std::string_view Component::typeName() const {
+  return type_ ? std::string_view(type_->name) : std::string_view("(unregistered)");
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -113,6 +113,7 @@ class Builder final : public LoadContext {
         object = &world_.CreateDetached(name);
         ids_[fullId] = object;
         result_.created.push_back(object);
+        result_.ids.push_back(fullId);
       }
       ApplyObjectMembers(entry, *object, place);
       if (entry.contains("parent") && !entry["parent"].is_null()) {
@@ -356,8 +357,7 @@ bool SceneManager::ApplyPending() {
   if (!made.errors.empty()) {
     world_.log().Error("scene '" + name + "' was not loaded:");
     for (const auto& e : made.errors) world_.log().Error("  " + e);
-    for (auto* o : made.created)
-      std::erase_if(world_.detached_, [o](const auto& p) { return p.get() == o; });
+    world_.DiscardDetached(made.created);
     return false;
   }
   world_.DestroySceneObjects();

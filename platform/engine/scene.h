@@ -38,6 +38,7 @@ struct SceneInfo {
 // contents in place) and every problem found, each naming where it was.
 struct Instantiation {
   std::vector<GameObject*> created;
+  std::vector<std::string> ids;  // the full id of each created object ("instance/child")
   GameObject* root = nullptr;  // the first object without a parent
   std::vector<std::string> errors;
 };

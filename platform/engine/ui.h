@@ -4,7 +4,10 @@
 // elements out in screen pixels and answers which element is under a screen point.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/codec.h"
@@ -16,18 +19,24 @@ namespace engine {
 class World;
 class Registry;
 struct Sprite;
+class Ui;
 
 class Canvas : public Component {
  public:
   Vector2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;  // 0: match width, 1: match height
   int sortingOrder = 0;
-  // Canvas units to screen pixels.
+  ~Canvas() override;
+  // Canvas units to screen pixels: 2^lerp(log2(screenW/refW), log2(screenH/refH), match).
   float scaleFactor() const;
 
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  friend class Ui;
+  Ui* ui_ = nullptr;  // set while registered; the destructor leaves if detach never came
 };
 
 class RectTransform : public Component {
@@ -37,8 +46,12 @@ class RectTransform : public Component {
   Vector2 pivot{0.5f, 0.5f};
   Vector2 anchoredPosition;
   Vector2 sizeDelta{100, 100};
-  // The element's rectangle in screen pixels, through its parents up to the canvas.
+  // The element's rectangle in screen pixels, through its parents up to the canvas: anchors
+  // pick a region of the parent's rect, sizeDelta grows it, anchoredPosition places the
+  // pivot relative to the anchors (canvas units), and localScale scales it about the pivot.
   Rect screenRect() const;
+  // The same layout inside a given parent rectangle, `scale` pixels per canvas unit.
+  Rect LayoutIn(const Rect& parent, float scale) const;
 };
 
 // Base of drawn UI elements.
@@ -70,26 +83,77 @@ class Button : public Component {
  public:
   bool interactable = true;
   std::vector<PersistentCall> onClick;
-  // Runs every click call, in order (what a completed press does).
+  // Runs every click call, in order, then the listeners added in code (what a completed
+  // press does). A call that fails is logged and the others still run.
   void Click();
+  void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
 };
 
+// A graphic to draw and where, in screen pixels.
+struct DrawnGraphic {
+  Graphic* graphic = nullptr;
+  Canvas* canvas = nullptr;
+  Rect rect;
+};
+
+// A canvas without a canvas above it is a root: its rect is the whole screen and it sets the
+// scale for everything below it. A canvas nested in another is laid out like any element.
+// Drawing goes canvas by canvas in sortingOrder (equal orders: the earlier made first), and
+// inside a canvas depth first, so later siblings and children are drawn over earlier ones.
 class Ui {
  public:
   explicit Ui(World& world) : world_(world) {}
   // The topmost raycast-target graphic under the point on an active canvas, or nullptr.
+  // Enabled graphics on active objects count, whatever their colour or fill amount.
   Graphic* HitTest(Vector2 screen) const;
-  // The button that a press on this graphic goes to: its own or its nearest ancestor's,
-  // when enabled and interactable.
+  // The button that a press on this graphic goes to: its own or its nearest ancestor's
+  // enabled button on an active object, when that one is interactable; else nullptr (the
+  // graphic still takes the press).
   Button* ButtonFor(Graphic& graphic) const;
   const std::vector<Canvas*>& canvases() const { return canvases_; }
-  // The canvas an element belongs to (its nearest ancestor canvas), or nullptr.
+  // The canvas an element belongs to (its nearest ancestor canvas, itself included), or
+  // nullptr.
   Canvas* CanvasOf(const GameObject& object) const;
+  // The screen rectangle of an object under a canvas (objects without RectTransform take
+  // their parent's); the whole screen for a root canvas.
+  Rect ScreenRectOf(const GameObject& object) const;
+  // Every enabled graphic on an active object of an active canvas, in drawing order
+  // (back to front). Fills `out`, reusing its storage.
+  void DrawOrder(std::vector<DrawnGraphic>& out) const;
 
  private:
   friend class Canvas;
+  Rect ScreenRect() const;
+  Canvas* RootCanvasOf(const GameObject& object) const;
+  bool IsRoot(const Canvas& canvas) const;
+  template <class F>
+  void Visit(GameObject& object, const Rect& parent, float scale, bool root, F& f) const;
+
   World& world_;
   std::vector<Canvas*> canvases_;
+  mutable std::vector<Canvas*> order_;  // scratch for DrawOrder
+};
+
+template <>
+struct EnumNames<Image::FillMethod> {
+  static constexpr std::array<std::pair<const char*, Image::FillMethod>, 3> values{{
+      {"horizontal", Image::FillMethod::Horizontal},
+      {"vertical", Image::FillMethod::Vertical},
+      {"radial360", Image::FillMethod::Radial360},
+  }};
+};
+
+template <>
+struct EnumNames<Text::Align> {
+  static constexpr std::array<std::pair<const char*, Text::Align>, 3> values{{
+      {"left", Text::Align::Left},
+      {"center", Text::Align::Center},
+      {"right", Text::Align::Right},
+  }};
 };
 
 void RegisterUiTypes(Registry& registry);

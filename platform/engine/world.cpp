@@ -75,10 +75,29 @@ World::~World() {
   // first (their frames may hold references), then the objects, while the services they
   // may have subscribed to still exist.
   routines_.Clear();
-  objects_.clear();
-  detached_.clear();
+  Release(objects_);
+  Release(detached_);
   graveyard_.clear();
   deadComponents_.clear();
+}
+
+void World::Release(std::vector<std::unique_ptr<GameObject>>& objects) {
+  for (auto& o : objects)
+    for (auto& c : o->components_)
+      if (c->alive()) c->OnDetach();
+  objects.clear();
+}
+
+void World::DiscardDetached(const std::vector<GameObject*>& created) {
+  std::vector<std::unique_ptr<GameObject>> discarded;
+  for (auto* o : created) {
+    auto it = std::find_if(detached_.begin(), detached_.end(),
+                           [o](const auto& p) { return p.get() == o; });
+    if (it == detached_.end()) continue;
+    discarded.push_back(std::move(*it));
+    detached_.erase(it);
+  }
+  Release(discarded);
 }
 
 void World::Shutdown() {
@@ -329,8 +348,7 @@ void World::FreeDestroyed() {
 GameObject& World::Instantiate(const Prefab& prefab, GameObject* parent) {
   Instantiation made = InstantiateDocument(*this, prefab.document, "prefab " + prefab.path);
   if (!made.errors.empty() || !made.root) {
-    for (auto* o : made.created)
-      std::erase_if(detached_, [o](const auto& p) { return p.get() == o; });
+    DiscardDetached(made.created);
     std::string message = "prefab " + prefab.path + " cannot be made";
     for (const auto& e : made.errors) message += "\n  " + e;
     throw SceneError(message);

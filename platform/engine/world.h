@@ -167,6 +167,8 @@ class World {
   // Created objects that the loader has not yet adopted receive no callbacks.
   GameObject& CreateDetached(std::string name);
   void Adopt(std::vector<GameObject*> created, int scene);
+  // Frees objects that were made but never adopted (a scene that failed to load, a check).
+  void DiscardDetached(const std::vector<GameObject*>& created);
   void ActivateLoaded(const std::vector<GameObject*>& created);
 
   void NotifyEnabled(Component& component, bool enabled);
@@ -188,6 +190,8 @@ class World {
   void RunFixedSteps();
   void FreeDestroyed();
   void DestroySceneObjects();
+  // Frees objects without callbacks; their components still leave their services.
+  static void Release(std::vector<std::unique_ptr<GameObject>>& objects);
 
   const Registry& registry_;
   Resources& resources_;
