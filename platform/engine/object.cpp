@@ -121,7 +121,6 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 World& Component::world() const { return gameObject_->world(); }
 std::string_view Component::typeName() const {
   return type_ ? std::string_view(type_->name) : std::string_view("(unregistered)");
@@ -130,6 +129,7 @@ std::string_view Component::typeName() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  RefreshRunnable();
   if (alive() && gameObject_->adopted_) world().NotifyEnabled(*this, enabled);
 }
 

@@ -161,7 +161,7 @@ class Component : public Object {
   virtual void CheckSetup(std::vector<std::string>& /*problems*/) const {}
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
+  inline Transform& transform() const;
   World& world() const;
   const TypeInfo* type() const { return type_; }
   std::string_view typeName() const;
@@ -210,6 +210,10 @@ class Component : public Object {
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool started_ = false;
   bool startQueued_ = false;
+  // Started, enabled, alive and on an active object: the per-frame hooks run. Kept as one
+  // flag so the frame's hook loops read nothing but the component itself.
+  bool runnable_ = false;
+  void RefreshRunnable();
 };
 
 template <class T>
@@ -307,5 +311,11 @@ class GameObject final : public Object {
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+
+inline void Component::RefreshRunnable() {
+  runnable_ = started_ && enabled_ && alive() && gameObject_->activeInHierarchy();
+}
 
 }  // namespace engine

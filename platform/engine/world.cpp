@@ -188,6 +188,7 @@ void World::NotifyActiveChanged(GameObject& o, bool nowActive) {
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (!c.alive()) continue;
+    c.RefreshRunnable();
     if (nowActive) {
       if (!o.activeInHierarchy_) break;
       CallAwakeAndEnable(c);
@@ -253,6 +254,7 @@ void World::DestroyComponentNow(Component& c) {
   if (c.awoken_) Guarded(log_, c, "OnDestroy", [&] { c.OnDestroy(); });
   if (!c.alive()) return;
   c.MarkDead();
+  c.runnable_ = false;
   routines_.StopAll(c);
   scheduler_.Cancel(c);
   c.OnDetach();
@@ -429,19 +431,21 @@ void World::RunStarts() {
     startQueue_[i] = nullptr;
     if (c->started_) continue;
     c->started_ = true;
+    c->RefreshRunnable();
     Guarded(log_, *c, "Start", [&] { c->Start(); });
   }
   startQueue_.clear();
 }
 
-void World::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
-  // Components added during the pass join at the end; they have not started, so they wait
-  // for the next frame.
+template <class Call>
+void World::RunHook(std::vector<Component*>& list, Call call) {
+  // Components added during the pass join at the end; they have not started, so they are
+  // not runnable before the next frame.
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
-    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) {
+    if (c && c->runnable_) {
       try {
-        (c->*hook)();
+        call(*c);
       } catch (const std::exception& e) {
         log_.Error("frame hook of " + std::string(c->typeName()) + " on '" +
                    c->gameObject().name() + "' failed: " + e.what());
@@ -453,7 +457,7 @@ void World::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
 void World::RunFixedSteps() {
   while (time_.fixedTime() + Time::kFixedDeltaTime <= time_.time() + kTimeEpsilon) {
     time_.EnterFixedStep();
-    RunHook(fixedUpdate_, &Component::FixedUpdate);
+    RunHook(fixedUpdate_, [](Component& c) { c.FixedUpdate(); });
     physics_->FixedStep();
     time_.LeaveFixedStep();
   }
@@ -487,7 +491,7 @@ void World::Frame() {
   RunStarts();
   RunFixedSteps();
   pointer_->Route();
-  RunHook(update_, &Component::Update);
+  RunHook(update_, [](Component& c) { c.Update(); });
   scheduler_.RunDue();
   routines_.ResumeDue();
   RunDelayedDestroys();
@@ -495,9 +499,9 @@ void World::Frame() {
   animators_->Advance();
   particles_->Advance();
   audio_->Advance();
-  RunHook(lateUpdate_, &Component::LateUpdate);
+  RunHook(lateUpdate_, [](Component& c) { c.LateUpdate(); });
   backend_.Draw(*this);
-  RunHook(onGui_, &Component::OnGUI);
+  RunHook(onGui_, [](Component& c) { c.OnGUI(); });
   routines_.ResumeEndOfFrame();
   if (!endOfFrame_.empty()) {
     // Work may unsubscribe itself; run a snapshot of the ids.

@@ -186,7 +186,8 @@ class World {
   void RunDelayedDestroys();
   void CallAwakeAndEnable(Component& c);
   void RunStarts();
-  void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+  template <class Call>
+  void RunHook(std::vector<Component*>& list, Call call);
   void RunFixedSteps();
   void FreeDestroyed();
   void DestroySceneObjects();

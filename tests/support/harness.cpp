@@ -133,4 +133,16 @@ void TestWorld::PressBack() {
   Step();
 }
 
+backend::ScriptPlayer::Status TestWorld::RunScript(const nlohmann::json& steps,
+                                                   backend::ScriptHooks hooks, int maxFrames) {
+  backend::ScriptPlayer player(backend::Script::Parse(steps), std::move(hooks));
+  for (int frame = 0; frame < maxFrames; ++frame) {
+    const auto status = player.BeforeFrame(*world_, backend_);
+    if (!status.running()) return status;
+    world_->Frame();
+  }
+  return {backend::ScriptPlayer::State::Failed,
+          "the script did not end within " + std::to_string(maxFrames) + " frames"};
+}
+
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/headless.h"
+#include "platform/backend/script.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
@@ -81,6 +82,12 @@ class TestWorld {
   void Drag(std::string_view from, std::string_view to);
   // Press and release the back key.
   void PressBack();
+  // Plays a script (a JSON list of steps) with the script player, one frame per step of its
+  // state machine, until it is done or fails; fails it after `maxFrames`. Throws
+  // backend::ScriptError when the script does not validate.
+  backend::ScriptPlayer::Status RunScript(const nlohmann::json& steps,
+                                          backend::ScriptHooks hooks = {},
+                                          int maxFrames = 60 * 600);
 
  private:
   std::unique_ptr<TempFolder> temp_;

@@ -1,0 +1,144 @@
+// Command-line parsing and the default folders.
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace app {
+
+namespace {
+
+// Options that take a value, and flags.
+const std::set<std::string_view> kValued = {"--assets", "--data-dir", "--seed",
+                                            "--frames", "--seconds",  "--script"};
+const std::set<std::string_view> kFlags = {"--headless", "--trace",        "--verbose",
+                                           "--autoplay", "--check-scenes", "--help"};
+
+template <class T>
+bool WholeNumber(std::string_view text, T& out) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool Seconds(std::string_view text, double& out) {
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
+    return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && out > 0;
+}
+
+OptionError Bad(std::string_view option, std::string_view value, std::string_view expected) {
+  return {std::string(option) + ": \"" + std::string(value) + "\" is not " + std::string(expected)};
+}
+
+}  // namespace
+
+std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args) {
+  Options o;
+  std::set<std::string_view> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view option = args[i];
+    std::optional<std::string_view> value;
+    if (const auto eq = option.find('=');
+        option.starts_with("--") && eq != std::string_view::npos) {
+      value = option.substr(eq + 1);
+      option = option.substr(0, eq);
+    }
+    const bool valued = kValued.contains(option);
+    if (!valued && !kFlags.contains(option)) {
+      if (option.starts_with("-")) return OptionError{"unknown option " + std::string(option)};
+      return OptionError{"unexpected argument \"" + std::string(option) + "\""};
+    }
+    if (!seen.insert(option).second)
+      return OptionError{std::string(option) + " is given more than once"};
+    if (!valued && value) return OptionError{std::string(option) + " takes no value"};
+    if (valued && !value) {
+      if (i + 1 >= args.size()) return OptionError{std::string(option) + " needs a value"};
+      value = args[++i];
+    }
+
+    if (option == "--help")
+      o.help = true;
+    else if (option == "--headless")
+      o.headless = true;
+    else if (option == "--trace")
+      o.trace = true;
+    else if (option == "--verbose")
+      o.verbose = true;
+    else if (option == "--autoplay")
+      o.autoplay = true;
+    else if (option == "--check-scenes")
+      o.checkScenes = true;
+    else if (value->empty())
+      return OptionError{std::string(option) + " needs a value"};
+    else if (option == "--assets")
+      o.assets = std::string(*value);
+    else if (option == "--data-dir")
+      o.dataDir = std::string(*value);
+    else if (option == "--script")
+      o.script = std::string(*value);
+    else if (option == "--seed") {
+      if (!WholeNumber(*value, o.seed)) return Bad(option, *value, "a whole number 0 or more");
+    } else if (option == "--frames") {
+      long long frames = 0;
+      if (!WholeNumber(*value, frames) || frames < 1)
+        return Bad(option, *value, "a whole number 1 or more");
+      o.frames = frames;
+    } else if (option == "--seconds") {
+      double seconds = 0;
+      if (!Seconds(*value, seconds)) return Bad(option, *value, "a number of seconds above 0");
+      o.seconds = seconds;
+    }
+  }
+  if (o.help) return o;
+  if (o.autoplay && !o.script.empty())
+    return OptionError{"--autoplay and --script both drive the game; give one of them"};
+  if (o.checkScenes) {
+    for (std::string_view running : {"--autoplay", "--script", "--frames", "--seconds", "--trace"})
+      if (seen.contains(running))
+        return OptionError{"--check-scenes does not run the game, so " + std::string(running) +
+                           " has no place beside it"};
+  }
+  return o;
+}
+
+std::string Usage() {
+  return R"(usage: dovrenna [options]
+  --headless          run without a window, on a virtual clock (1/60 s a frame)
+  --assets DIR        asset folder (default: the installed assets, else the source tree's)
+  --data-dir DIR      data folder for preferences and logs
+                      (default: $XDG_DATA_HOME/dovrenna, else ~/.local/share/dovrenna)
+  --seed N            random seed (default 1)
+  --frames N          run N frames, then quit
+  --seconds S         run S seconds of game time, then quit
+  --trace             print "scene NAME t=SECONDS" each time a scene becomes active
+  --script FILE       perform the scripted input in FILE (a JSON list of steps)
+  --autoplay          play the walkthroughs in the asset folder's walkthroughs/
+  --check-scenes      load every scene and prefab, print every problem, exit 1 if any
+  --verbose           log information lines too, not only warnings and errors
+  --help              show this text
+exit codes: 0 done, 1 the run or a check failed, 2 bad command line or unreadable files
+)";
+}
+
+std::filesystem::path DefaultAssets(const std::filesystem::path& executable,
+                                    const std::filesystem::path& sourceAssets) {
+  std::error_code ec;
+  const auto installed = executable.parent_path().parent_path() / "share" / "dovrenna" / "assets";
+  if (std::filesystem::is_regular_file(installed / "project.json", ec)) return installed;
+  return sourceAssets;
+}
+
+std::filesystem::path DefaultDataDir(
+    const std::function<std::optional<std::string>(const char*)>& environment) {
+  // The XDG rule: a relative XDG_DATA_HOME is invalid and is ignored.
+  if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/')
+    return std::filesystem::path(*xdg) / "dovrenna";
+  if (auto home = environment("HOME"); home && !home->empty())
+    return std::filesystem::path(*home) / ".local" / "share" / "dovrenna";
+  return {};
+}
+
+}  // namespace app

@@ -1,0 +1,52 @@
+// The command line of `dovrenna`: the options, their strict parsing and the usage text, and
+// where the asset and data folders are when no option names them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool trace = false;
+  bool verbose = false;
+  bool autoplay = false;
+  bool checkScenes = false;
+  std::filesystem::path assets;   // empty: the default asset folder
+  std::filesystem::path dataDir;  // empty: the default data folder
+  std::filesystem::path script;   // empty: no scripted input
+  std::uint64_t seed = 1;
+  std::optional<long long> frames;  // run this many frames, then quit
+  std::optional<double> seconds;    // run this many game seconds, then quit
+};
+
+// A bad command line: one line saying what is wrong.
+struct OptionError {
+  std::string message;
+};
+
+// Parses the arguments after the program name. Every option may be given once; values are
+// checked in full ("--frames 10x" is an error, as is a negative or empty number).
+std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args);
+
+std::string Usage();
+
+// The installed assets (`<exe dir>/../share/dovrenna/assets`) when they are there, else the
+// source tree's.
+std::filesystem::path DefaultAssets(const std::filesystem::path& executable,
+                                    const std::filesystem::path& sourceAssets);
+
+// `$XDG_DATA_HOME/dovrenna`, else `$HOME/.local/share/dovrenna`; empty when neither variable
+// is set. `environment` reads a variable (nullopt when unset).
+std::filesystem::path DefaultDataDir(
+    const std::function<std::optional<std::string>(const char*)>& environment);
+
+}  // namespace app

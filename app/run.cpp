@@ -1,0 +1,252 @@
+// The run loop of the program and its modes.
+#include "app/run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "platform/backend/headless.h"
+#include "platform/backend/scene_check.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kProgram = "dovrenna: ";
+// Game-time limits are met within this slack (the virtual clock sums 1/60 s steps).
+constexpr double kTimeSlack = 1e-6;
+// After a walkthrough is over, the next scene must come within this much real time.
+constexpr double kAutoplayIdleLimit = 60;
+
+bool ReadFile(const std::filesystem::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  out = text.str();
+  return true;
+}
+
+std::string Fixed2(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
+int CheckScenes(const engine::Registry& registry, engine::Resources& resources, std::ostream& out) {
+  const auto problems = backend::CheckScenes(registry, resources);
+  for (const auto& line : problems) out << line << '\n';
+  out.flush();
+  return problems.empty() ? 0 : 1;
+}
+
+// Reads and checks a script file: nullopt, with the exit code set, when it cannot be used.
+std::optional<backend::Script> LoadScript(const std::filesystem::path& file, const char* what,
+                                          std::ostream& err, int& code) {
+  std::string text;
+  if (!ReadFile(file, text)) {
+    err << kProgram << what << ' ' << file.string() << " cannot be read\n";
+    code = 2;
+    return std::nullopt;
+  }
+  try {
+    return backend::Script::ParseText(text);
+  } catch (const backend::ScriptError& e) {
+    for (const auto& problem : e.problems())
+      err << kProgram << what << ' ' << file.string() << ": " << problem << '\n';
+    code = 1;
+    return std::nullopt;
+  }
+}
+
+// The walkthroughs folder: one script per scene, `<Scene>.json`.
+std::optional<std::map<std::string, backend::Script>> LoadWalkthroughs(
+    const std::filesystem::path& folder, std::ostream& err, int& code) {
+  std::map<std::string, backend::Script> scripts;
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      auto script = LoadScript(entry.path(), "walkthrough", err, code);
+      if (!script) return std::nullopt;
+      scripts.emplace(entry.path().stem().string(), std::move(*script));
+    }
+  }
+  if (scripts.empty()) {
+    err << kProgram << "--autoplay has nothing to play: there are no walkthroughs in "
+        << folder.string() << " yet\n";
+    code = 2;
+    return std::nullopt;
+  }
+  return scripts;
+}
+
+void LogTo(std::ostream& err, bool verbose, engine::LogLevel level, std::string_view text) {
+  if (level == engine::LogLevel::Info && !verbose) return;
+  err << engine::LogLevelName(level) << ": " << text << '\n';
+  err.flush();
+}
+
+int RunGame(const Options& options, const engine::Registry& registry, engine::Resources& resources,
+            std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks) {
+  int code = 0;
+  std::optional<backend::ScriptPlayer> player;
+  if (!options.script.empty()) {
+    auto script = LoadScript(options.script, "script", err, code);
+    if (!script) return code;
+    player.emplace(std::move(*script), hooks);
+  }
+  std::map<std::string, backend::Script> walkthroughs;
+  if (options.autoplay) {
+    auto loaded = LoadWalkthroughs(options.assets / "walkthroughs", err, code);
+    if (!loaded) return code;
+    walkthroughs = std::move(*loaded);
+  }
+  if (resources.settings().buildList.empty()) {
+    err << kProgram << "the project lists no scenes\n";
+    return 2;
+  }
+  if (options.dataDir.empty()) {
+    err << kProgram << "there is no data folder (HOME is not set); give --data-dir\n";
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
+  if (ec || !std::filesystem::is_directory(options.dataDir)) {
+    err << kProgram << "the data folder " << options.dataDir.string()
+        << " cannot be made: " << (ec ? ec.message() : "it is not a folder") << '\n';
+    return 2;
+  }
+
+  backend::HeadlessBackend headless(resources.settings().screenSize);
+  engine::World world(registry, resources, headless,
+                      engine::WorldOptions{options.dataDir, options.seed});
+  // What the world logged while it was made (a preference file moved aside) comes first.
+  for (const auto& line : world.log().Lines()) LogTo(err, options.verbose, line.level, line.text);
+  world.log().AddSink(
+      [&err, verbose = options.verbose](engine::LogLevel level, std::string_view text) {
+        LogTo(err, verbose, level, text);
+      });
+
+  std::optional<std::string> arrived;  // a scene that became active, for the walkthroughs
+  const engine::Subscription sceneChanges = world.scenes().OnActiveSceneChanged(
+      [&](const engine::SceneInfo&, const engine::SceneInfo& next) {
+        if (options.trace) {
+          out << "scene " << next.name << " t=" << Fixed2(world.time().time()) << '\n';
+          out.flush();
+        }
+        arrived = next.name;
+      });
+
+  const bool limited = options.frames || options.seconds;
+  const double realLimit = options.seconds ? std::max(10 * *options.seconds, 60.0)
+                                           : std::numeric_limits<double>::infinity();
+  std::set<std::string> played;
+  std::string walkthrough;      // scene whose walkthrough plays
+  double walkthroughOver = -1;  // real time its last step finished; -1 before
+  long long frames = 0;
+
+  world.scenes().LoadScene(0);
+  while (!world.quitRequested()) {
+    if (options.frames && frames >= *options.frames) break;
+    if (options.autoplay && arrived) {
+      const std::string scene = *std::exchange(arrived, std::nullopt);
+      if (played.contains(scene)) {
+        world.log().Info("autoplay is back at " + scene + ": the run is complete");
+        break;
+      }
+      auto it = walkthroughs.find(scene);
+      if (it == walkthroughs.end()) {
+        err << kProgram << "autoplay: there is no walkthrough for scene " << scene << '\n';
+        code = 1;
+        break;
+      }
+      played.insert(scene);
+      walkthrough = scene;
+      walkthroughOver = -1;
+      player.emplace(it->second, hooks);
+    }
+    if (player) {
+      const auto status = player->BeforeFrame(world, headless);
+      if (status.failed()) {
+        err << kProgram
+            << (options.autoplay ? "walkthrough " + walkthrough
+                                 : "script " + options.script.string())
+            << ": " << status.message << '\n';
+        code = 1;
+        break;
+      }
+      if (status.done() && !options.autoplay && !limited) break;
+      if (status.done() && options.autoplay) {
+        const double now = world.time().realtimeSinceStartup();
+        if (walkthroughOver < 0) walkthroughOver = now;
+        if (now - walkthroughOver > kAutoplayIdleLimit) {
+          err << kProgram << "autoplay: the walkthrough of " << walkthrough
+              << " is over but no other scene became active within " << Fixed2(kAutoplayIdleLimit)
+              << " s\n";
+          code = 1;
+          break;
+        }
+      }
+    }
+    world.Frame();
+    ++frames;
+    if (frames == 1 && !world.scenes().activeScene().valid()) {
+      err << kProgram << "the first scene, " << world.scenes().buildList().front()
+          << ", could not be loaded (see the errors above)\n";
+      code = 1;
+      break;
+    }
+    if (options.seconds) {
+      if (world.time().time() + kTimeSlack >= *options.seconds) break;
+      if (world.time().realtimeSinceStartup() > realLimit) {
+        err << kProgram << "game time stands still: " << Fixed2(world.time().time()) << " of "
+            << Fixed2(*options.seconds) << " game seconds passed in "
+            << Fixed2(world.time().realtimeSinceStartup()) << " real seconds\n";
+        code = 1;
+        break;
+      }
+    }
+  }
+  world.Shutdown();
+  return code;
+}
+
+}  // namespace
+
+int Run(const Options& options, const engine::Registry& registry, std::ostream& out,
+        std::ostream& err, const backend::ScriptHooks& hooks) {
+  if (!options.checkScenes && !options.headless) {
+    err << kProgram << "the desktop window is not part of this build yet; run with --headless\n";
+    return 2;
+  }
+  std::unique_ptr<engine::Resources> resources;
+  try {
+    resources = std::make_unique<engine::Resources>(options.assets);
+  } catch (const std::exception& e) {
+    err << kProgram << e.what() << '\n';
+    return 2;
+  }
+  try {
+    if (options.checkScenes) return CheckScenes(registry, *resources, out);
+    return RunGame(options, registry, *resources, out, err, hooks);
+  } catch (const std::exception& e) {
+    // Component failures are caught by the engine; this is the engine itself failing.
+    err << kProgram << "the run stopped on an unexpected error: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace app

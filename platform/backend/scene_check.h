@@ -1,0 +1,21 @@
+// The scene checker behind `dovrenna --check-scenes`: builds every scene of the build list and
+// every prefab under assets/resources in a fresh world, runs no component, and lists every
+// problem the loader finds and every slot a component lacks (Component::CheckSetup).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Registry;
+class Resources;
+}  // namespace engine
+
+namespace backend {
+
+// Every problem, one line each naming its scene or resource, object and component; empty
+// when everything loads. Resources that are not object lists are only checked to parse.
+std::vector<std::string> CheckScenes(const engine::Registry& registry,
+                                     engine::Resources& resources);
+
+}  // namespace backend

@@ -1,0 +1,340 @@
+// Scripted input: validation of a script and the per-frame player.
+#include "platform/backend/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/backend/headless.h"
+#include "platform/backend/screen_point.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+
+namespace backend {
+
+namespace {
+
+// Times are compared with this slack: a virtual-clock frame sum is not exactly 1/60 · n.
+constexpr double kTimeSlack = 1e-6;
+constexpr int kMaxFingers = 10;
+constexpr float kFingerSpacing = 60;  // pixels between held fingers
+
+using Kind = ScriptStep::Kind;
+
+struct StepShape {
+  Kind kind;
+  const char* extra;  // the one other member the step takes, or nullptr
+};
+
+const std::map<std::string, StepShape, std::less<>>& Shapes() {
+  static const std::map<std::string, StepShape, std::less<>> shapes = {
+      {"wait", {Kind::Wait, nullptr}},
+      {"wait_real", {Kind::WaitReal, nullptr}},
+      {"tap", {Kind::Tap, nullptr}},
+      {"drag", {Kind::Drag, "to"}},
+      {"back", {Kind::Back, nullptr}},
+      {"until_scene", {Kind::UntilScene, "timeout"}},
+      {"fingers", {Kind::Fingers, "for"}},
+      {"network", {Kind::Network, nullptr}},
+      {"background", {Kind::Background, nullptr}},
+  };
+  return shapes;
+}
+
+std::string StepKinds() {
+  std::string out;
+  for (const auto& [name, shape] : Shapes()) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+// Reads a member; returns an empty text when it is good, else what is wrong.
+std::string Seconds(const nlohmann::json& j, const std::string& key, double& out) {
+  if (!j.is_number()) return "\"" + key + "\" is a number of seconds";
+  out = j.get<double>();
+  if (!std::isfinite(out) || out < 0) return "\"" + key + "\" must be 0 or more seconds";
+  return {};
+}
+
+std::string Name(const nlohmann::json& j, const std::string& key, std::string& out) {
+  if (!j.is_string() || j.get<std::string>().empty()) return "\"" + key + "\" is a name";
+  out = j.get<std::string>();
+  return {};
+}
+
+// Validates one step; returns the problem, or an empty text.
+std::string ReadStep(const nlohmann::json& entry, ScriptStep& step) {
+  if (!entry.is_object()) return "a step is an object such as {\"tap\": \"Play\"}";
+  const StepShape* shape = nullptr;
+  std::string action;
+  for (const auto& [key, value] : entry.items()) {
+    auto it = Shapes().find(key);
+    if (it == Shapes().end()) continue;
+    if (shape) return "one step does one thing: \"" + action + "\" or \"" + key + "\"";
+    shape = &it->second;
+    action = key;
+  }
+  if (!shape) return "unknown step; a step is one of: " + StepKinds();
+  for (const auto& [key, value] : entry.items())
+    if (key != action && !(shape->extra && key == shape->extra))
+      return "unknown member \"" + key + "\" of a \"" + action + "\" step";
+  if (shape->extra && !entry.contains(shape->extra))
+    return "a \"" + action + "\" step needs \"" + shape->extra + "\"";
+
+  step.kind = shape->kind;
+  const auto& v = entry[action];
+  switch (shape->kind) {
+    case Kind::Wait:
+    case Kind::WaitReal:
+    case Kind::Background:
+      return Seconds(v, action, step.seconds);
+    case Kind::Tap:
+      return Name(v, action, step.name);
+    case Kind::Drag:
+      if (auto e = Name(v, action, step.name); !e.empty()) return e;
+      return Name(entry["to"], "to", step.to);
+    case Kind::Back:
+      if (!v.is_boolean() || !v.get<bool>()) return "\"back\" is true";
+      return {};
+    case Kind::UntilScene:
+      if (auto e = Name(v, action, step.name); !e.empty()) return e;
+      return Seconds(entry["timeout"], "timeout", step.seconds);
+    case Kind::Fingers:
+      if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > kMaxFingers)
+        return "\"fingers\" is a whole number from 1 to " + std::to_string(kMaxFingers);
+      step.fingers = v.get<int>();
+      return Seconds(entry["for"], "for", step.seconds);
+    case Kind::Network:
+      if (!v.is_boolean()) return "\"network\" is true or false";
+      step.reachable = v.get<bool>();
+      return {};
+  }
+  return "unknown step";
+}
+
+std::string Where(const ScriptStep& step) {
+  return "step " + std::to_string(step.number) + " " + step.text;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
+}  // namespace
+
+ScriptError::ScriptError(std::vector<std::string> problems)
+    : std::runtime_error(Joined(problems)), problems_(std::move(problems)) {}
+
+Script Script::Parse(const nlohmann::json& steps) {
+  if (!steps.is_array())
+    throw ScriptError({"a script is a list of steps, such as [{\"tap\": \"Play\"}]"});
+  Script script;
+  std::vector<std::string> problems;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    ScriptStep step;
+    step.number = static_cast<int>(i + 1);
+    step.text = steps[i].dump();
+    if (auto problem = ReadStep(steps[i], step); !problem.empty()) {
+      problems.push_back(Where(step) + ": " + problem);
+      continue;
+    }
+    script.steps_.push_back(std::move(step));
+  }
+  if (!problems.empty()) throw ScriptError(std::move(problems));
+  return script;
+}
+
+Script Script::ParseText(std::string_view text) {
+  nlohmann::json steps;
+  try {
+    steps = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw ScriptError({std::string("the script is not valid JSON: ") + e.what()});
+  }
+  return Parse(steps);
+}
+
+ScriptPlayer::ScriptPlayer(Script script, ScriptHooks hooks)
+    : script_(std::move(script)), hooks_(std::move(hooks)) {}
+
+ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, HeadlessBackend& backend) {
+  if (!status_.running()) return status_;
+  const auto& steps = script_.steps();
+  while (index_ < steps.size()) {
+    const ScriptStep& step = steps[index_];
+    if (!stepStarted_) {
+      stepStarted_ = true;
+      phase_ = 0;
+      startTime_ =
+          step.kind == Kind::Wait ? world.time().time() : world.time().realtimeSinceStartup();
+    }
+    const Progress progress = Advance(step, world, backend);
+    if (progress == Progress::NeedsFrame) return status_;
+    if (progress == Progress::Failed) {
+      ReleaseAll(backend);
+      status_ = {State::Failed, Where(step) + ": " + failure_};
+      return status_;
+    }
+    ++index_;
+    stepStarted_ = false;
+  }
+  status_ = {State::Done, {}};
+  return status_;
+}
+
+ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::World& world,
+                                             HeadlessBackend& backend) {
+  const double real = world.time().realtimeSinceStartup();
+  const auto elapsed = [&](double now) { return now - startTime_ + kTimeSlack >= step.seconds; };
+  auto& input = backend.input();
+  switch (step.kind) {
+    case Kind::Wait:
+      return elapsed(world.time().time()) ? Progress::Finished : Progress::NeedsFrame;
+    case Kind::WaitReal:
+      return elapsed(real) ? Progress::Finished : Progress::NeedsFrame;
+
+    case Kind::Tap:
+      if (phase_ == 0) {
+        if (!PointOf(step.name, world, backend, from_)) return Progress::Failed;
+        Press(backend, 0, from_);
+        phase_ = 1;
+        return Progress::NeedsFrame;
+      }
+      if (phase_ == 1) {
+        ReleaseAll(backend);
+        phase_ = 2;
+        return Progress::NeedsFrame;
+      }
+      return Progress::Finished;
+
+    case Kind::Drag:
+      // Phase 0 presses; phases 1..kDragFrames move; then one frame released.
+      if (phase_ == 0) {
+        if (!PointOf(step.name, world, backend, from_) || !PointOf(step.to, world, backend, to_))
+          return Progress::Failed;
+        Press(backend, 0, from_);
+        phase_ = 1;
+        return Progress::NeedsFrame;
+      }
+      if (phase_ <= kDragFrames) {
+        const float t = static_cast<float>(phase_) / kDragFrames;
+        Press(backend, 0, from_ + (to_ - from_) * t);
+        ++phase_;
+        return Progress::NeedsFrame;
+      }
+      if (phase_ == kDragFrames + 1) {
+        ReleaseAll(backend);
+        ++phase_;
+        return Progress::NeedsFrame;
+      }
+      return Progress::Finished;
+
+    case Kind::Back:
+      if (phase_ == 0) {
+        input.backDown = true;
+        phase_ = 1;
+        return Progress::NeedsFrame;
+      }
+      if (phase_ == 1) {
+        input.backDown = false;
+        phase_ = 2;
+        return Progress::NeedsFrame;
+      }
+      return Progress::Finished;
+
+    case Kind::UntilScene:
+      if (world.scenes().activeScene().name == step.name) return Progress::Finished;
+      if (elapsed(real)) {
+        const auto& active = world.scenes().activeScene();
+        Fail("scene \"" + step.name + "\" did not become active within " +
+             nlohmann::json(step.seconds).dump() +
+             " s (active: " + (active.valid() ? "\"" + active.name + "\"" : "none") + ")");
+        return Progress::Failed;
+      }
+      return Progress::NeedsFrame;
+
+    case Kind::Fingers:
+      if (phase_ == 0) {
+        const engine::Vector2 centre = backend.ScreenSize() / 2;
+        for (int i = 0; i < step.fingers; ++i) {
+          const float offset = (static_cast<float>(i) - (step.fingers - 1) / 2.0f) * kFingerSpacing;
+          Press(backend, i,
+                {std::clamp(centre.x + offset, 0.0f, backend.ScreenSize().x), centre.y});
+        }
+        phase_ = 1;
+        return Progress::NeedsFrame;
+      }
+      if (phase_ == 1) {
+        if (!elapsed(real)) return Progress::NeedsFrame;
+        ReleaseAll(backend);
+        phase_ = 2;
+        return Progress::NeedsFrame;
+      }
+      return Progress::Finished;
+
+    case Kind::Network:
+      if (!hooks_.setNetwork) {
+        Fail("the device simulation is not available, so the network cannot be switched");
+        return Progress::Failed;
+      }
+      if (!hooks_.setNetwork(step.reachable)) {
+        Fail("the device simulation did not switch the network");
+        return Progress::Failed;
+      }
+      return Progress::Finished;
+
+    case Kind::Background:
+      // Frames go on while the app is in the background, as they do for a minimised window;
+      // the game learns of it through OnApplicationPause.
+      if (phase_ == 0) {
+        world.SetApplicationPaused(true);
+        phase_ = 1;
+        return Progress::NeedsFrame;
+      }
+      if (!elapsed(real)) return Progress::NeedsFrame;
+      world.SetApplicationPaused(false);
+      return Progress::Finished;
+  }
+  return Progress::Finished;
+}
+
+bool ScriptPlayer::PointOf(const std::string& name, engine::World& world, HeadlessBackend& backend,
+                           engine::Vector2& out) {
+  engine::GameObject* object = world.Find(name);
+  if (!object) {
+    Fail("no active object named \"" + name + "\"");
+    return false;
+  }
+  const auto point = ScreenPointOf(world, *object);
+  const engine::Vector2 screen = backend.ScreenSize();
+  if (!point || point->x < 0 || point->y < 0 || point->x > screen.x || point->y > screen.y) {
+    Fail("\"" + name + "\" is not on the screen");
+    return false;
+  }
+  out = *point;
+  return true;
+}
+
+void ScriptPlayer::Press(HeadlessBackend& backend, int id, engine::Vector2 at) {
+  auto& input = backend.input();
+  input.pointer = at;
+  for (auto& f : input.fingers)
+    if (f.id == id) {
+      f.position = at;
+      return;
+    }
+  input.fingers.push_back({id, at});
+  held_.push_back(id);
+}
+
+void ScriptPlayer::ReleaseAll(HeadlessBackend& backend) {
+  auto& fingers = backend.input().fingers;
+  std::erase_if(fingers, [this](const engine::RawFinger& f) {
+    return std::find(held_.begin(), held_.end(), f.id) != held_.end();
+  });
+  held_.clear();
+  backend.input().backDown = false;
+}
+
+}  // namespace backend

@@ -1,0 +1,124 @@
+// Scripted input: a JSON list of steps performed through the headless backend's raw input
+// (fingers with screen positions, the back key), one frame at a time, as a person would.
+// Tests, the scripted full run and `dovrenna --script` all play scripts with ScriptPlayer.
+//
+// Steps (times in seconds, never negative):
+//   {"wait": S}                     S seconds of game time
+//   {"wait_real": S}                S seconds of real time
+//   {"tap": NAME}                   press on the named active object one frame, release the next
+//   {"drag": NAME, "to": NAME2}     press on NAME, move to NAME2 over 30 frames, release
+//   {"back": true}                  press the back key one frame, release it the next
+//   {"until_scene": NAME, "timeout": S}   wait until NAME is active; fails after S real seconds
+//   {"fingers": N, "for": S}        hold N fingers (1 to 10) round the screen centre, then lift
+//   {"network": true|false}         switch the device's network reachability
+//   {"background": S}               the app goes to the background for S real seconds and back
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace backend {
+
+class HeadlessBackend;
+
+// A script that does not validate: every problem, one line each naming the step.
+class ScriptError : public std::runtime_error {
+ public:
+  explicit ScriptError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+struct ScriptStep {
+  enum class Kind { Wait, WaitReal, Tap, Drag, Back, UntilScene, Fingers, Network, Background };
+  Kind kind = Kind::Wait;
+  int number = 0;          // 1-based position in the script
+  std::string text;        // the step as written, for messages
+  std::string name;        // tap, drag (from), until_scene (the scene)
+  std::string to;          // drag
+  double seconds = 0;      // wait, wait_real, until_scene (time-out), fingers (for), background
+  int fingers = 0;         // fingers
+  bool reachable = false;  // network
+};
+
+class Script {
+ public:
+  Script() = default;
+  // The whole script is checked first; throws ScriptError listing every bad step.
+  static Script Parse(const nlohmann::json& steps);
+  static Script ParseText(std::string_view text);
+
+  const std::vector<ScriptStep>& steps() const { return steps_; }
+
+ private:
+  std::vector<ScriptStep> steps_;
+};
+
+// What a script may ask of the program around the engine.
+struct ScriptHooks {
+  // Switches the device's network reachability; returns false when the switch failed.
+  // Empty when the program has no device simulation.
+  std::function<bool(bool reachable)> setNetwork;
+};
+
+// Plays a script as a per-frame state machine: call BeforeFrame before every World::Frame.
+// It sets the backend's input for the coming frame and answers whether to run it (Running),
+// or that the script is over (Done) or has failed (Failed, with a message naming the step).
+// Taps and drags use finger 0; the player lifts every finger it holds when it fails.
+class ScriptPlayer {
+ public:
+  enum class State { Running, Done, Failed };
+  struct Status {
+    State state = State::Running;
+    std::string message;  // why it failed
+    bool running() const { return state == State::Running; }
+    bool done() const { return state == State::Done; }
+    bool failed() const { return state == State::Failed; }
+  };
+
+  static constexpr int kDragFrames = 30;
+
+  explicit ScriptPlayer(Script script, ScriptHooks hooks = {});
+
+  Status BeforeFrame(engine::World& world, HeadlessBackend& backend);
+
+  const Status& status() const { return status_; }
+  // 0-based index of the step being played (the number of steps when done).
+  std::size_t stepIndex() const { return index_; }
+  const Script& script() const { return script_; }
+
+ private:
+  enum class Progress { NeedsFrame, Finished, Failed };
+  Progress Advance(const ScriptStep& step, engine::World& world, HeadlessBackend& backend);
+  bool PointOf(const std::string& name, engine::World& world, HeadlessBackend& backend,
+               engine::Vector2& out);
+  void Press(HeadlessBackend& backend, int id, engine::Vector2 at);
+  void ReleaseAll(HeadlessBackend& backend);
+  void Fail(std::string why) { failure_ = std::move(why); }
+
+  Script script_;
+  ScriptHooks hooks_;
+  Status status_;
+  std::size_t index_ = 0;
+  bool stepStarted_ = false;
+  int phase_ = 0;
+  double startTime_ = 0;  // game or real seconds at the start of the step
+  engine::Vector2 from_, to_;
+  std::vector<int> held_;  // finger ids this player holds down
+  std::string failure_;
+};
+
+}  // namespace backend

@@ -1,0 +1,176 @@
+// The dovrenna program as a player or a build script runs it: the trace of a headless run on
+// the shipped assets, the scene check on them and on a broken copy, scripts and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::TempFolder;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Quoted(const std::string& arg) {
+  std::string out = "'";
+  for (char c : arg) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
+// Runs the program with no standard input, as CI does.
+Outcome RunProgram(const std::vector<std::string>& args) {
+  TempFolder capture;
+  std::string command = Quoted(DOVRENNA_BINARY);
+  for (const auto& a : args) {
+    command += ' ';
+    command += Quoted(a);
+  }
+  command += " </dev/null >";
+  command += Quoted((capture.path() / "out").string());
+  command += " 2>";
+  command += Quoted((capture.path() / "err").string());
+  const int status = std::system(command.c_str());
+  Outcome o;
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = ReadText(capture.path() / "out");
+  o.err = ReadText(capture.path() / "err");
+  return o;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  fs::path Script(const std::string& text) {
+    const auto file = data.path() / "script.json";
+    std::ofstream(file) << text;
+    return file;
+  }
+  Outcome Headless(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--data-dir", (data.path() / "data").string()});
+    return RunProgram(args);
+  }
+  TempFolder data;
+};
+
+TEST_F(Program, AHeadlessRunTracesTheStartupSceneOnceAndEndsWell) {
+  const auto o = Headless({"--seconds", "2", "--trace"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(std::regex_match(o.out, std::regex("scene Startup t=0\\.\\d\\d\n"))) << o.out;
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(fs::is_directory(data.path() / "data"));
+}
+
+TEST_F(Program, TheSceneCheckPassesOnTheShippedAssetsAndNamesEveryBreakage) {
+  auto o = RunProgram({"--check-scenes"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.out, "");
+
+  TempFolder copy;
+  fs::copy(DOVRENNA_SOURCE_ASSETS, copy.path(), fs::copy_options::recursive);
+  const auto sceneFile = copy.path() / "scenes" / "Startup.json";
+  json scene = json::parse(ReadText(sceneFile));
+  auto& objects = scene["objects"];
+  const auto button = [](const char* id, json target) {
+    return json{{"id", id},
+                {"parent", "canvas"},
+                {"components",
+                 {{{"type", "RectTransform"}},
+                  {{"type", "Button"}, {"onClick", {{{"target", target}, {"op", "Bake"}}}}}}}};
+  };
+  objects.push_back(button("go", {{"ref", "title"}, {"type", "Text"}}));
+  objects.push_back(button("stop", {{"ref", "nobody"}}));
+  const auto byId = [&](const char* id) -> json& {
+    for (auto& object : objects)
+      if (object["id"] == id) return object;
+    throw std::runtime_error(std::string("the shipped Startup scene has no ") + id);
+  };
+  byId("canvas")["components"].push_back({{"type", "Whisk"}});
+  byId("camera")["components"][0]["zoom"] = 3;
+  std::ofstream(sceneFile) << scene.dump(2);
+
+  o = RunProgram({"--check-scenes", "--assets", copy.path().string()});
+  EXPECT_EQ(o.code, 1);
+  const std::vector<std::string> expected = {
+      R"(scene Startup: object "go" (go), component Button, field onClick: entry 0: no operation "Bake" on Text)",
+      R"(scene Startup: object "canvas" (Canvas), component Whisk: unknown component type)",
+      R"(scene Startup: object "camera" (Main Camera), component Camera, field zoom: no such field)",
+      R"(scene Startup: object "stop" (stop), component Button, field onClick: entry 0: no object with id "nobody")",
+  };
+  for (const auto& line : expected)
+    EXPECT_NE(o.out.find(line + "\n"), std::string::npos) << line << "\nin\n" << o.out;
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 4) << o.out;
+}
+
+TEST_F(Program, AScriptEndsTheRunWhenItIsDoneOrWhenAStepFails) {
+  auto o = Headless({"--script", Script(R"([{"until_scene": "Startup", "timeout": 1},
+                                             {"tap": "Title"}, {"wait": 0.5}])")
+                                     .string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+
+  o = Headless({"--script", Script(R"([{"wait": 0.5}, {"tap": "Nowhere"}])").string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(R"(step 2 {"tap":"Nowhere"}: no active object named "Nowhere")"),
+            std::string::npos)
+      << o.err;
+
+  o = Headless({"--script", Script(R"([{"wait": 1}, {"dance": true}])").string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(R"(step 2 {"dance":true}: unknown step)"), std::string::npos) << o.err;
+
+  o = Headless({"--script", (data.path() / "absent.json").string()});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("cannot be read"), std::string::npos) << o.err;
+}
+
+TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {{"--frames", "ten"}, "dovrenna: --frames: \"ten\" is not a whole number 1 or more\nusage:"},
+      {{"--bogus"}, "dovrenna: unknown option --bogus\nusage: dovrenna"},
+      {{"--seconds", "1"},
+       "dovrenna: the desktop window is not part of this build yet; run with --headless\n"},
+      {{"--headless", "--assets", "/nonexistent/assets"}, "project.json: cannot be opened\n"},
+      {{"--headless", "--autoplay"}, "--autoplay has nothing to play"},
+  };
+  for (const auto& c : cases) {
+    const auto o = RunProgram(c.args);
+    EXPECT_EQ(o.code, 2) << c.args[0];
+    EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  const auto help = RunProgram({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: dovrenna", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The scene checker: the shipped assets are clean, and an asset folder with broken scenes,
+// prefabs and resources gets one line for every problem, each naming its place.
+#include "platform/backend/scene_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using engine::Component;
+
+// A component whose slot must be filled; it says so when it is not, and counts its Awake
+// (which the checker must never run).
+class Mixer : public Component {
+ public:
+  engine::Ref<engine::GameObject> bowl;
+  static inline int awakes = 0;
+  void Awake() override { ++awakes; }
+  void Stir() {}
+  void CheckSetup(std::vector<std::string>& problems) const override {
+    if (!bowl) problems.push_back("\"bowl\" is empty: a mixer needs a bowl");
+  }
+};
+
+void RegisterTypes(engine::Registry& r) {
+  r.Add<Mixer>("Mixer").Field("bowl", &Mixer::bowl).Op("Stir", &Mixer::Stir);
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST(SceneCheck, TheShippedAssetsAreClean) {
+  engine::Registry registry;
+  engine::Resources resources(DOVRENNA_SOURCE_ASSETS);
+  const auto problems = backend::CheckScenes(registry, resources);
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(SceneCheck, EveryProblemOfEveryDocumentIsOneLine) {
+  testing_support::TempFolder assets;
+  const auto& root = assets.path();
+  Write(root / "project.json", R"({"scenes": ["Good", "Broken", "Missing", "Garbled"]})");
+  Write(root / "scenes/Good.json", R"({"objects": [
+    {"id": "bowl"},
+    {"id": "mixer", "components": [{"type": "Mixer", "bowl": {"ref": "bowl"}}]},
+    {"id": "button", "components": [{"type": "Button", "onClick": [
+      {"target": {"ref": "mixer", "type": "Mixer"}, "op": "Stir"}]}]}]})");
+  Write(root / "scenes/Broken.json", R"({"objects": [
+    {"id": "mixer", "name": "Big Mixer", "components": [{"type": "Mixer", "bowl": {"ref": "nope"}}]},
+    {"id": "lonely", "components": [{"type": "Mixer"}]},
+    {"id": "oven", "components": [{"type": "Oven"}, {"type": "Camera", "zoom": 2}]},
+    {"id": "button", "components": [{"type": "Button", "onClick": [
+      {"target": {"ref": "mixer", "type": "Mixer"}, "op": "Whisk"}]}]},
+    {"id": "placed", "prefab": "Prefabs/Station"}]})");
+  Write(root / "scenes/Garbled.json", R"({"objects": [)");
+  Write(root / "resources/Prefabs/Station.json", R"({"objects": [
+    {"id": "root"}, {"id": "arm", "parent": "root", "components": [{"type": "Mixer"}]}]})");
+  Write(root / "resources/Prefabs/Tray.json",
+        R"({"objects": [{"id": "tray", "components": [{"type": "Camera", "size": 1}]}]})");
+  Write(root / "resources/Controllers/Oven.json", R"({"states": [{"name": "Idle"}]})");
+  Write(root / "resources/Controllers/Burnt.json", R"({"states": )");
+
+  engine::Registry registry;
+  RegisterTypes(registry);
+  engine::Resources resources(root);
+  Mixer::awakes = 0;
+  const auto problems = backend::CheckScenes(registry, resources);
+  const std::string all = Joined(problems);
+
+  const std::vector<std::string> expected = {
+      R"(scene Broken: object "mixer" (Big Mixer), component Mixer, field bowl: no object with id "nope")",
+      R"(scene Broken: object "oven" (oven), component Oven: unknown component type)",
+      R"(scene Broken: object "oven" (oven), component Camera, field zoom: no such field)",
+      R"(scene Broken: object "button" (button), component Button, field onClick: entry 0: no operation "Whisk" on Mixer)",
+      R"(scene Broken: object "mixer" (Big Mixer), component Mixer: "bowl" is empty: a mixer needs a bowl)",
+      R"(scene Broken: object "lonely" (lonely), component Mixer: "bowl" is empty: a mixer needs a bowl)",
+      R"(scene Broken: object "placed/arm" (arm), component Mixer: "bowl" is empty: a mixer needs a bowl)",
+      R"(prefab Prefabs/Station: object "arm" (arm), component Mixer: "bowl" is empty: a mixer needs a bowl)",
+      R"(prefab Prefabs/Tray: object "tray" (tray), component Camera, field size: no such field)",
+  };
+  for (const auto& line : expected) EXPECT_TRUE(HasLine(problems, line)) << line << "\nin\n" << all;
+  // The missing and the unparsable scene, and the unparsable controller.
+  const auto count = [&](const std::string& start) {
+    return std::count_if(problems.begin(), problems.end(),
+                         [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(count("scene Missing: cannot open "), 1) << all;
+  EXPECT_EQ(count("scene Garbled: not valid JSON"), 1) << all;
+  EXPECT_EQ(count("resource Controllers/Burnt: "), 1) << all;
+  EXPECT_EQ(problems.size(), expected.size() + 3) << all;
+  EXPECT_EQ(count("scene Good"), 0) << all;
+  EXPECT_EQ(Mixer::awakes, 0);
+}
+
+TEST(SceneCheck, AProjectWithoutScenesIsAProblem) {
+  testing_support::TempFolder assets;
+  Write(assets.path() / "project.json", R"({"scenes": []})");
+  engine::Registry registry;
+  engine::Resources resources(assets.path());
+  EXPECT_EQ(backend::CheckScenes(registry, resources),
+            std::vector<std::string>{"the project lists no scenes"});
+}
+
+}  // namespace

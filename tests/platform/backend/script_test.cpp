@@ -1,0 +1,301 @@
+// Scripted input: validation of whole scripts, every step performed through the backend's
+// raw input and seen by the game as a player's fingers and keys, and run-time failures.
+#include "platform/backend/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/input.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using backend::Script;
+using backend::ScriptError;
+using engine::Component;
+using nlohmann::json;
+
+// Counts what reaches it as a player would cause it: presses on its collider, drags (it
+// follows the finger, as a draggable ingredient does), releases, button clicks wired to it,
+// the back key, the most fingers down at once and the app's pauses.
+class Probe : public Component {
+ public:
+  bool follows = false;
+  int downs = 0, drags = 0, ups = 0, clicks = 0, backs = 0, mostTouches = 0;
+  std::vector<bool> pauses;
+  std::vector<double> pauseTimes;  // real time of each pause change
+
+  void OnMouseDown() override { ++downs; }
+  void OnMouseDrag() override {
+    ++drags;
+    if (!follows) return;
+    const auto* camera = world().mainCamera();
+    const engine::Vector3 p = camera->ScreenToWorldPoint(world().input().mousePosition());
+    transform().localPosition = {p.x, p.y, 0};
+  }
+  void OnMouseUp() override { ++ups; }
+  void Update() override {
+    if (world().input().GetKeyDown(engine::KeyCode::Escape)) ++backs;
+    mostTouches = std::max(mostTouches, world().input().touchCount());
+  }
+  void OnApplicationPause(bool paused) override {
+    pauses.push_back(paused);
+    pauseTimes.push_back(world().time().realtimeSinceStartup());
+  }
+  void Clicked() { ++clicks; }
+};
+
+// Loads the scene named in `next` once `after` seconds of game time have passed.
+class SceneTimer : public Component {
+ public:
+  std::string next;
+  float after = 0;
+  void Update() override {
+    if (!next.empty() && world().time().time() >= after) {
+      world().scenes().LoadScene(next);
+      next.clear();
+    }
+  }
+};
+
+void RegisterTypes(engine::Registry& r) {
+  r.Add<Probe>("Probe").Field("follows", &Probe::follows).Op("Clicked", &Probe::Clicked);
+  r.Add<SceneTimer>("SceneTimer")
+      .Field("next", &SceneTimer::next)
+      .Field("after", &SceneTimer::after);
+}
+
+// A camera showing x in [-8.9, 8.9] and y in [-5, 5]; a box to tap, a draggable, a target,
+// an inactive and an off-screen object, and a UI button wired to the box's probe.
+constexpr const char* kScene = R"({"objects": [
+  {"id": "camera", "tag": "MainCamera", "position": [0, 0, -10],
+   "components": [{"type": "Camera", "orthographicSize": 5}]},
+  {"id": "Box", "position": [-3, 0, 0],
+   "components": [{"type": "BoxCollider", "size": [1, 1, 0]}, {"type": "Probe"}]},
+  {"id": "Cream", "position": [-6, -3, 0],
+   "components": [{"type": "BoxCollider", "size": [1, 1, 0]}, {"type": "Probe", "follows": true}]},
+  {"id": "Bowl", "position": [5, 2, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 0]}]},
+  {"id": "Asleep", "active": false, "components": [{"type": "BoxCollider"}]},
+  {"id": "Away", "position": [30, 0, 0], "components": [{"type": "BoxCollider"}]},
+  {"id": "canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]},
+  {"id": "Play", "parent": "canvas",
+   "components": [{"type": "RectTransform", "anchoredPosition": [0, -250], "sizeDelta": [200, 80]},
+                  {"type": "Image"},
+                  {"type": "Button", "onClick": [{"target": {"ref": "Box", "type": "Probe"},
+                                                  "op": "Clicked"}]}]},
+  {"id": "timer", "components": [{"type": "SceneTimer"}]}
+]})";
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tw.LoadSceneText("Kitchen", kScene); }
+  Probe& ProbeOf(const char* name) { return *tw.Object(name).GetComponent<Probe>(); }
+  std::uint64_t frame() { return tw->time().frameCount(); }
+
+  testing_support::TestWorld tw{{.registerTypes = RegisterTypes}};
+};
+
+TEST(ScriptValidation, EveryStepKindParses) {
+  const auto script = Script::Parse(json::parse(R"([
+    {"wait": 1.5}, {"wait_real": 0}, {"tap": "Play"}, {"drag": "Cream", "to": "Bowl"},
+    {"back": true}, {"until_scene": "Home", "timeout": 10}, {"fingers": 3, "for": 0.5},
+    {"network": false}, {"background": 2}])"));
+  ASSERT_EQ(script.steps().size(), 9u);
+  EXPECT_EQ(script.steps()[3].name, "Cream");
+  EXPECT_EQ(script.steps()[3].to, "Bowl");
+  EXPECT_EQ(script.steps()[5].seconds, 10);
+  EXPECT_EQ(script.steps()[6].fingers, 3);
+  EXPECT_FALSE(script.steps()[7].reachable);
+  EXPECT_EQ(script.steps()[8].number, 9);
+}
+
+TEST(ScriptValidation, BadStepsAreNamedWithTheirNumberAndText) {
+  struct Case {
+    const char* step;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {R"({"jump": 1})", "unknown step"},
+      {R"({"tap": 3})", "\"tap\" is a name"},
+      {R"({"tap": ""})", "\"tap\" is a name"},
+      {R"({"wait": -1})", "0 or more seconds"},
+      {R"({"wait": "1"})", "number of seconds"},
+      {R"({"wait_real": null})", "number of seconds"},
+      {R"({"drag": "Cream"})", "needs \"to\""},
+      {R"({"drag": "Cream", "to": 2})", "\"to\" is a name"},
+      {R"({"until_scene": "Home"})", "needs \"timeout\""},
+      {R"({"until_scene": "Home", "timeout": -3})", "0 or more seconds"},
+      {R"({"fingers": 0, "for": 1})", "from 1 to 10"},
+      {R"({"fingers": 2.5, "for": 1})", "from 1 to 10"},
+      {R"({"fingers": 2})", "needs \"for\""},
+      {R"({"back": false})", "\"back\" is true"},
+      {R"({"network": "off"})", "true or false"},
+      {R"({"background": -0.5})", "0 or more seconds"},
+      {R"({"tap": "Play", "to": "Bowl"})", "unknown member \"to\""},
+      {R"({"tap": "Play", "wait": 1})", "one step does one thing"},
+      {R"("tap Play")", "a step is an object"},
+  };
+  for (const auto& c : cases) {
+    const json script = json::array({{{"wait", 0}}, json::parse(c.step)});
+    try {
+      Script::Parse(script);
+      ADD_FAILURE() << c.step << " was accepted";
+    } catch (const ScriptError& e) {
+      ASSERT_EQ(e.problems().size(), 1u) << c.step;
+      const std::string& line = e.problems()[0];
+      EXPECT_EQ(line.rfind("step 2 " + json::parse(c.step).dump() + ": ", 0), 0u) << line;
+      EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(ScriptValidation, TheWholeScriptIsCheckedAndTheTopIsAList) {
+  try {
+    Script::Parse(json::parse(R"([{"tap": 1}, {"wait": 1}, {"nope": true}])"));
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    ASSERT_EQ(e.problems().size(), 2u);
+    EXPECT_EQ(e.problems()[0].rfind("step 1 ", 0), 0u);
+    EXPECT_EQ(e.problems()[1].rfind("step 3 ", 0), 0u);
+  }
+  EXPECT_THROW(Script::Parse(json::parse(R"({"tap": "Play"})")), ScriptError);
+  EXPECT_THROW(Script::ParseText("[{\"tap\": "), ScriptError);
+  EXPECT_TRUE(Script::ParseText("[]").steps().empty());
+}
+
+TEST_F(ScriptTest, TapPressesOneFrameAndReleasesTheNext) {
+  const auto start = frame();
+  const auto status = tw.RunScript(json::parse(R"([{"tap": "Box"}])"));
+  ASSERT_TRUE(status.done()) << status.message;
+  EXPECT_EQ(frame() - start, 2u);
+  const Probe& box = ProbeOf("Box");
+  EXPECT_EQ(box.downs, 1);
+  EXPECT_EQ(box.ups, 1);
+  EXPECT_EQ(box.clicks, 0);
+  EXPECT_TRUE(tw.backend().input().fingers.empty());
+}
+
+TEST_F(ScriptTest, TapOnAUiButtonClicksIt) {
+  const auto status = tw.RunScript(json::parse(R"([{"tap": "Play"}, {"tap": "Play"}])"));
+  ASSERT_TRUE(status.done()) << status.message;
+  EXPECT_EQ(ProbeOf("Box").clicks, 2);
+  EXPECT_EQ(ProbeOf("Box").downs, 0);
+}
+
+TEST_F(ScriptTest, DragCarriesAnObjectOntoAnotherOverHalfASecond) {
+  const auto start = frame();
+  const auto status = tw.RunScript(json::parse(R"([{"drag": "Cream", "to": "Bowl"}])"));
+  ASSERT_TRUE(status.done()) << status.message;
+  // One press frame, 30 moving frames, one release frame.
+  EXPECT_EQ(frame() - start, 32u);
+  const Probe& cream = ProbeOf("Cream");
+  EXPECT_EQ(cream.downs, 1);
+  EXPECT_GE(cream.drags, 30);
+  EXPECT_EQ(cream.ups, 1);
+  const auto at = tw.Object("Cream").transform().position();
+  EXPECT_NEAR(at.x, 5, 0.01);
+  EXPECT_NEAR(at.y, 2, 0.01);
+}
+
+TEST_F(ScriptTest, BackPressesTheKeyOnce) {
+  ASSERT_TRUE(tw.RunScript(json::parse(R"([{"back": true}, {"wait": 0.1}])")).done());
+  EXPECT_EQ(ProbeOf("Box").backs, 1);
+  EXPECT_FALSE(tw.backend().input().backDown);
+}
+
+TEST_F(ScriptTest, WaitsCountGameOrRealTime) {
+  tw->time().SetTimeScale(0.5f);
+  auto start = frame();
+  ASSERT_TRUE(tw.RunScript(json::parse(R"([{"wait": 1}])")).done());
+  EXPECT_EQ(frame() - start, 120u);
+  start = frame();
+  ASSERT_TRUE(tw.RunScript(json::parse(R"([{"wait_real": 1}])")).done());
+  EXPECT_EQ(frame() - start, 60u);
+  start = frame();
+  ASSERT_TRUE(tw.RunScript(json::parse(R"([{"wait": 0}, {"wait_real": 0}])")).done());
+  EXPECT_EQ(frame() - start, 0u);
+}
+
+TEST_F(ScriptTest, FingersAreHeldForTheTimeThenLifted) {
+  const auto start = tw->time().realtimeSinceStartup();
+  ASSERT_TRUE(tw.RunScript(json::parse(R"([{"fingers": 3, "for": 0.5}])")).done());
+  EXPECT_EQ(ProbeOf("Box").mostTouches, 3);
+  EXPECT_NEAR(tw->time().realtimeSinceStartup() - start, 0.5 + 1.0 / 60, 1e-3);
+  EXPECT_TRUE(tw.backend().input().fingers.empty());
+  tw.Step();
+  EXPECT_EQ(tw->input().touchCount(), 0);
+}
+
+TEST_F(ScriptTest, UntilSceneWaitsForTheSceneOrTimesOut) {
+  tw->scenes().AddScene("Home", json::parse(R"({"objects": []})"));
+  tw.Object("timer").GetComponent<SceneTimer>()->next = "Home";
+  tw.Object("timer").GetComponent<SceneTimer>()->after = 1;
+  auto status = tw.RunScript(json::parse(R"([{"until_scene": "Home", "timeout": 5}])"));
+  ASSERT_TRUE(status.done()) << status.message;
+  EXPECT_EQ(tw->scenes().activeScene().name, "Home");
+  EXPECT_NEAR(tw->time().time(), 1, 0.05);
+
+  const double before = tw->time().realtimeSinceStartup();
+  status = tw.RunScript(json::parse(R"([{"wait": 0}, {"until_scene": "Kitchen", "timeout": 2}])"));
+  ASSERT_TRUE(status.failed());
+  EXPECT_NEAR(tw->time().realtimeSinceStartup() - before, 2, 0.02);
+  EXPECT_EQ(status.message.rfind(R"(step 2 {"timeout":2,"until_scene":"Kitchen"}: )", 0), 0u)
+      << status.message;
+  EXPECT_NE(status.message.find("active: \"Home\""), std::string::npos) << status.message;
+}
+
+TEST_F(ScriptTest, NetworkGoesThroughTheDeviceHook) {
+  auto status = tw.RunScript(json::parse(R"([{"network": false}])"));
+  ASSERT_TRUE(status.failed());
+  EXPECT_NE(status.message.find("device simulation is not available"), std::string::npos);
+
+  std::vector<bool> switched;
+  backend::ScriptHooks hooks{[&](bool reachable) {
+    switched.push_back(reachable);
+    return true;
+  }};
+  ASSERT_TRUE(
+      tw.RunScript(json::parse(R"([{"network": false}, {"network": true}])"), hooks).done());
+  EXPECT_EQ(switched, (std::vector<bool>{false, true}));
+
+  hooks.setNetwork = [](bool) { return false; };
+  status = tw.RunScript(json::parse(R"([{"network": true}])"), hooks);
+  ASSERT_TRUE(status.failed());
+  EXPECT_NE(status.message.find("did not switch"), std::string::npos);
+}
+
+TEST_F(ScriptTest, BackgroundPausesTheAppForTheTimeAndBringsItBack) {
+  ASSERT_TRUE(tw.RunScript(json::parse(R"([{"background": 3}])")).done());
+  const Probe& box = ProbeOf("Box");
+  ASSERT_EQ(box.pauses, (std::vector<bool>{true, false}));
+  EXPECT_NEAR(box.pauseTimes[1] - box.pauseTimes[0], 3, 1e-3);
+  EXPECT_FALSE(tw->applicationPaused());
+}
+
+TEST_F(ScriptTest, AStepThatCannotBePerformedEndsTheRunNamingIt) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"([{"wait": 0.1}, {"tap": "Nowhere"}, {"tap": "Box"}])",
+       R"(step 2 {"tap":"Nowhere"}: no active object named "Nowhere")"},
+      {R"([{"tap": "Asleep"}])", R"(step 1 {"tap":"Asleep"}: no active object named "Asleep")"},
+      {R"([{"tap": "Away"}])", R"(step 1 {"tap":"Away"}: "Away" is not on the screen)"},
+      {R"([{"drag": "Cream", "to": "Away"}])",
+       R"(step 1 {"drag":"Cream","to":"Away"}: "Away" is not on the screen)"},
+  };
+  for (const auto& c : cases) {
+    const auto status = tw.RunScript(json::parse(c.script));
+    ASSERT_TRUE(status.failed()) << c.script;
+    EXPECT_EQ(status.message, c.message);
+    EXPECT_TRUE(tw.backend().input().fingers.empty());
+  }
+  // The step after the failing one never ran.
+  EXPECT_EQ(ProbeOf("Box").downs, 0);
+}
+
+}  // namespace
