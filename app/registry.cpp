@@ -3,12 +3,19 @@
 // Registry; each game folder adds a call here as it joins the program.
 #include "app/registry.h"
 
+#include "game/flow/types.h"
+#include "game/interaction/types.h"
+#include "game/scenes/types.h"
+#include "game/sound/types.h"
 #include "platform/engine/registry.h"
 
 namespace app {
 
 void RegisterAllTypes(engine::Registry& registry) {
-  (void)registry;
+  game::RegisterFlowTypes(registry);
+  game::RegisterInteractionTypes(registry);
+  game::RegisterSceneTypes(registry);
+  game::RegisterSoundTypes(registry);
 }
 
 }  // namespace app

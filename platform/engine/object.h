@@ -46,7 +46,9 @@ class Object {
   Object() : life_(std::make_shared<LifeToken>()) {}
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
+  // References outliving their target (a static instance field after its world closed)
+  // read as not live.
+  virtual ~Object() { life_->alive = false; }
 
   bool alive() const { return life_->alive; }
   const std::shared_ptr<LifeToken>& life() const { return life_; }

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/backend.h"
@@ -151,9 +153,29 @@ class World {
   void SetApplicationPaused(bool paused);
   bool applicationPaused() const { return applicationPaused_; }
 
+  // The device's screen: whether it may dim and sleep, and whether the pointer's cursor
+  // shows (the window backend honours both).
+  void SetScreenNeverSleeps(bool never) { screenNeverSleeps_ = never; }
+  bool screenNeverSleeps() const { return screenNeverSleeps_; }
+  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+  bool cursorVisible() const { return cursorVisible_; }
+
   // Work run at the end of every frame, after routines waiting for it and before destroyed
   // objects are freed (the main-thread dispatcher drains here).
   Subscription OnEndOfFrame(std::function<void()> work);
+
+  // Outside services (ad networks, device, OS bridge ...) that the program provides, found by
+  // their interface type. The engine only keeps the pointers; the program owns the services
+  // and keeps them alive longer than the world.
+  template <class T>
+  void SetService(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
 
   // Engine internals used by the scene loader and components.
   Component& AddComponent(GameObject& object, const TypeInfo& type);
@@ -228,10 +250,13 @@ class World {
   // Per-frame hook lists: only components whose type overrides the hook.
   std::vector<Component*> fixedUpdate_, update_, lateUpdate_, onGui_, startQueue_;
   std::map<int, std::function<void()>> endOfFrame_;
+  std::unordered_map<std::type_index, void*> services_;
   int nextEndOfFrame_ = 0;
   bool hookListsDirty_ = false;
   bool quitRequested_ = false;
   bool applicationPaused_ = false;
+  bool screenNeverSleeps_ = false;
+  bool cursorVisible_ = true;
   bool shutDown_ = false;
   RawInput rawInput_;
 };

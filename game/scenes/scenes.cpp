@@ -1,0 +1,1 @@
+#include "game/scenes/visual.h"

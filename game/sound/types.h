@@ -1,0 +1,14 @@
+// The component types of this folder, registered for scene files and calls by name, and
+// the reset of its cross-scene statics (a new run in the same process, as tests make).
+#pragma once
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+void RegisterSoundTypes(engine::Registry& registry);
+void ResetSoundState();
+
+}  // namespace game

@@ -1,0 +1,1 @@
+// The services library's own unit (interfaces are header-only so far).
