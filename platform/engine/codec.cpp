@@ -37,7 +37,9 @@ void FieldCodec<int>::Read(const nlohmann::json& j, int& out, LoadContext&) {
   out = static_cast<int>(v);
 }
 
-void FieldCodec<float>::Read(const nlohmann::json& j, float& out, LoadContext&) { out = Number(j); }
+void FieldCodec<float>::Read(const nlohmann::json& j, float& out, LoadContext&) {
+  out = Number(j);
+}
 
 void FieldCodec<double>::Read(const nlohmann::json& j, double& out, LoadContext&) {
   out = Number(j);
@@ -171,8 +173,7 @@ void FieldCodec<PersistentCall>::Read(const nlohmann::json& j, PersistentCall& o
   if (!target) throw FieldError("a call needs a target");
   const auto op = j["op"].get<std::string>();
   const OpInfo* info = target->type() ? target->type()->FindOp(op) : nullptr;
-  if (!info)
-    throw FieldError("no operation \"" + op + "\" on " + std::string(target->typeName()));
+  if (!info) throw FieldError("no operation \"" + op + "\" on " + std::string(target->typeName()));
   Value arg = j.contains("arg") ? ValueFromJson(j["arg"]) : Value{};
   try {
     arg = ConvertArg(arg, info->arg);

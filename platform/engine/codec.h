@@ -5,14 +5,13 @@
 
 #include <array>
 #include <concepts>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -55,7 +54,9 @@ template <class E>
 struct EnumNames;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::values;
+};
 
 template <class T>
 struct FieldCodec;
@@ -169,7 +170,7 @@ struct FieldCodec<Ref<GameObject>> {
 };
 
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
   static const char* Name() { return "component"; }
   static void Read(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx) {

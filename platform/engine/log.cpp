@@ -38,7 +38,9 @@ std::vector<LogLine> Log::Tail(std::size_t count) const {
   return {lines_.end() - static_cast<std::ptrdiff_t>(n), lines_.end()};
 }
 
-bool Log::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool Log::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 std::size_t Log::Count(std::string_view fragment) const {
   std::lock_guard lock(mutex_);

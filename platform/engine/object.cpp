@@ -113,7 +113,9 @@ Vector3 Transform::lossyScale() const {
   return s;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldMatrix().Apply(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return WorldMatrix().Apply(local);
+}
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return WorldMatrix().Inverse().Apply(world);
@@ -121,7 +123,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 // ---- Component ----
 
-World& Component::world() const { return gameObject_->world(); }
+World& Component::world() const {
+  return gameObject_->world();
+}
 std::string_view Component::typeName() const {
   return type_ ? std::string_view(type_->name) : std::string_view("(unregistered)");
 }
@@ -153,8 +157,8 @@ bool Component::Call(std::string_view op, const Value& arg) {
   try {
     converted = ConvertArg(arg, info->arg);
   } catch (const std::invalid_argument& e) {
-    world().log().Error("operation '" + std::string(op) + "' on " + std::string(typeName()) +
-                        ": " + e.what());
+    world().log().Error("operation '" + std::string(op) + "' on " + std::string(typeName()) + ": " +
+                        e.what());
     return false;
   }
   try {
@@ -188,9 +192,15 @@ void Component::InvokeRepeating(std::string_view op, float delay, float rate) {
   world().scheduler().Invoke(*this, std::string(op), delay, rate);
 }
 
-void Component::CancelInvoke() { world().scheduler().Cancel(*this); }
-void Component::CancelInvoke(std::string_view op) { world().scheduler().Cancel(*this, op); }
-bool Component::IsInvoking() const { return world().scheduler().IsInvoking(*this); }
+void Component::CancelInvoke() {
+  world().scheduler().Cancel(*this);
+}
+void Component::CancelInvoke(std::string_view op) {
+  world().scheduler().Cancel(*this, op);
+}
+bool Component::IsInvoking() const {
+  return world().scheduler().IsInvoking(*this);
+}
 bool Component::IsInvoking(std::string_view op) const {
   return world().scheduler().IsInvoking(*this, op);
 }
@@ -221,9 +231,15 @@ RoutineHandle Component::StartRoutine(std::string_view op, const Value& arg) {
   return StartRoutine(info->start(*this, converted), std::string(op));
 }
 
-void Component::StopRoutine(std::string_view name) { world().routines().Stop(*this, name); }
-void Component::StopRoutine(const RoutineHandle& handle) { world().routines().Stop(handle); }
-void Component::StopAllRoutines() { world().routines().StopAll(*this); }
+void Component::StopRoutine(std::string_view name) {
+  world().routines().Stop(*this, name);
+}
+void Component::StopRoutine(const RoutineHandle& handle) {
+  world().routines().Stop(handle);
+}
+void Component::StopAllRoutines() {
+  world().routines().StopAll(*this);
+}
 
 // ---- GameObject ----
 

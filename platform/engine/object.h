@@ -68,8 +68,8 @@ class Ref {
   Ref(T* target) : ptr_(target), life_(target ? target->life() : nullptr) {}
   Ref(T& target) : Ref(&target) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : ptr_(other.get()), life_(other.get() ? other.token() : nullptr) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+      : ptr_(other.get()), life_(other.get() ? other.token() : nullptr) {}
 
   bool live() const { return ptr_ != nullptr && life_->alive; }
   explicit operator bool() const { return live(); }
@@ -89,7 +89,8 @@ class Ref {
 
  private:
   T& Checked() const {
-    if (!live()) throw DeadReferenceError(ptr_ ? "reference to a destroyed object" : "empty reference");
+    if (!live())
+      throw DeadReferenceError(ptr_ ? "reference to a destroyed object" : "empty reference");
     return *ptr_;
   }
   T* ptr_ = nullptr;
@@ -314,7 +315,9 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline Transform& Component::transform() const {
+  return gameObject_->transform();
+}
 
 inline void Component::RefreshRunnable() {
   runnable_ = started_ && enabled_ && alive() && gameObject_->activeInHierarchy();

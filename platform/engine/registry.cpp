@@ -108,7 +108,9 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
   return false;
 }
 
-Registry::Registry() { RegisterEngineTypes(*this); }
+Registry::Registry() {
+  RegisterEngineTypes(*this);
+}
 
 TypeInfo& Registry::Insert(std::unique_ptr<TypeInfo> info) {
   if (byName_.contains(info->name))

@@ -7,14 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/codec.h"
 #include "platform/engine/object.h"
@@ -75,11 +74,11 @@ class TypeBuilder {
   template <class C, class M>
   TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back(FieldInfo{
-        name, FieldCodec<M>::Name(),
-        [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-          FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
-        }});
+    info_.fields.push_back(
+        FieldInfo{name, FieldCodec<M>::Name(),
+                  [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                    FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
+                  }});
     return *this;
   }
 
@@ -114,9 +113,12 @@ class TypeBuilder {
  private:
   template <class A>
   static constexpr ArgType ArgOf() {
-    if constexpr (std::is_same_v<A, bool>) return ArgType::Bool;
-    else if constexpr (std::is_same_v<A, int>) return ArgType::Int;
-    else if constexpr (std::is_same_v<A, float>) return ArgType::Float;
+    if constexpr (std::is_same_v<A, bool>)
+      return ArgType::Bool;
+    else if constexpr (std::is_same_v<A, int>)
+      return ArgType::Int;
+    else if constexpr (std::is_same_v<A, float>)
+      return ArgType::Float;
     else {
       static_assert(std::is_same_v<A, std::string>, "argument is bool, int, float or string");
       return ArgType::String;

@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/math.h"
 
@@ -33,8 +32,8 @@ struct Sprite {
 
 struct AudioClip {
   std::string name;
-  float length = 0;        // seconds
-  nlohmann::json source;   // {"file": PATH} or {"tone": {...}}
+  float length = 0;       // seconds
+  nlohmann::json source;  // {"file": PATH} or {"tone": {...}}
 };
 
 // An object template: the same object list as a scene file.
@@ -46,7 +45,7 @@ struct Prefab {
 struct ProjectSettings {
   std::vector<std::string> buildList;  // scene names, in build order
   std::vector<std::string> sortingLayers{"Default"};
-  Vector2 screenSize{1280, 720};       // headless screen, in pixels
+  Vector2 screenSize{1280, 720};  // headless screen, in pixels
 };
 
 class Resources {

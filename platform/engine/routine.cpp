@@ -26,11 +26,17 @@ void SetWait(RoutineState& state, WaitKind kind) {
   state.condition = nullptr;
   state.other.reset();
 }
-double GameNow(const RoutineState& state) { return state.runner->time().time(); }
-double RealNow(const RoutineState& state) { return state.runner->time().realtimeSinceStartup(); }
+double GameNow(const RoutineState& state) {
+  return state.runner->time().time();
+}
+double RealNow(const RoutineState& state) {
+  return state.runner->time().realtimeSinceStartup();
+}
 }  // namespace detail
 
-RoutineRunner::~RoutineRunner() { routines_.clear(); }
+RoutineRunner::~RoutineRunner() {
+  routines_.clear();
+}
 
 RoutineHandle RoutineRunner::Start(Component& owner, Routine routine, std::string name) {
   if (!routine.valid()) return {};
@@ -166,8 +172,8 @@ void RoutineRunner::Compact() {
 }
 
 std::size_t RoutineRunner::count() const {
-  return static_cast<std::size_t>(std::count_if(
-      routines_.begin(), routines_.end(), [](const auto& s) { return !s->finished(); }));
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                [](const auto& s) { return !s->finished(); }));
 }
 
 }  // namespace engine

@@ -181,7 +181,7 @@ struct PromiseBase {
 
   // Nested routines: awaiting a Routine or RoutineOf<T> runs it inside this one.
   template <class Awaitable>
-    requires requires(Awaitable&& c, RoutineState* s) { std::forward<Awaitable>(c).Nested(s); }
+  requires requires(Awaitable&& c, RoutineState* s) { std::forward<Awaitable>(c).Nested(s); }
   decltype(auto) await_transform(Awaitable&& child) {
     return std::forward<Awaitable>(child).Nested(state);
   }

@@ -15,8 +15,8 @@ namespace {
 constexpr int kMaxPrefabDepth = 8;
 
 const std::set<std::string, std::less<>> kObjectMembers = {
-    "id", "name", "tag", "layer", "active", "parent", "position", "rotation", "scale",
-    "components", "prefab", "set"};
+    "id",       "name",     "tag",   "layer",      "active", "parent",
+    "position", "rotation", "scale", "components", "prefab", "set"};
 
 // Field values waiting for every object of the document to exist.
 struct PendingFields {
@@ -127,7 +127,8 @@ class Builder final : public LoadContext {
     }
   }
 
-  void ApplyObjectMembers(const nlohmann::json& entry, GameObject& object, const std::string& place) {
+  void ApplyObjectMembers(const nlohmann::json& entry, GameObject& object,
+                          const std::string& place) {
     std::string text;
     if (entry.contains("name") && Read(entry, "name", text, place)) object.SetName(text);
     if (Read(entry, "tag", text, place)) object.SetTag(text);
@@ -241,9 +242,9 @@ class Builder final : public LoadContext {
         Error(setPlace, "expected an object of field values");
         continue;
       }
-      pending_.push_back({c, &fields, prefix,
-                          "object \"" + targetId + "\" (" + target->name() + "), component " +
-                              typeName});
+      pending_.push_back(
+          {c, &fields, prefix,
+           "object \"" + targetId + "\" (" + target->name() + "), component " + typeName});
     }
     (void)object;
   }

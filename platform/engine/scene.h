@@ -7,13 +7,12 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -39,7 +38,7 @@ struct SceneInfo {
 struct Instantiation {
   std::vector<GameObject*> created;
   std::vector<std::string> ids;  // the full id of each created object ("instance/child")
-  GameObject* root = nullptr;  // the first object without a parent
+  GameObject* root = nullptr;    // the first object without a parent
   std::vector<std::string> errors;
 };
 

@@ -12,8 +12,8 @@ class Time {
   static constexpr float kFixedDeltaTime = 0.02f;
   static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
-  double time() const { return time_; }                   // game seconds since start
-  double unscaledTime() const { return unscaledTime_; }   // frame time ignoring scale
+  double time() const { return time_; }                  // game seconds since start
+  double unscaledTime() const { return unscaledTime_; }  // frame time ignoring scale
   double realtimeSinceStartup() const { return realtime_; }
   float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
@@ -34,7 +34,8 @@ class Time {
   void BeginFrame(double realDelta) {
     if (realDelta < 0) realDelta = 0;
     realtime_ += realDelta;
-    unscaledDeltaTime_ = static_cast<float>(realDelta < kMaximumDeltaTime ? realDelta : kMaximumDeltaTime);
+    unscaledDeltaTime_ =
+        static_cast<float>(realDelta < kMaximumDeltaTime ? realDelta : kMaximumDeltaTime);
     unscaledTime_ += unscaledDeltaTime_;
     deltaTime_ = unscaledDeltaTime_ * timeScale_;
     time_ += deltaTime_;

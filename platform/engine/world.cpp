@@ -44,10 +44,11 @@ int Random::Range(int min, int max) {
   return std::uniform_int_distribution<int>(min, max - 1)(engine_);
 }
 
-float Random::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_); }
+float Random::value() {
+  return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_);
+}
 
-World::World(const Registry& registry, Resources& resources, Backend& backend,
-             WorldOptions options)
+World::World(const Registry& registry, Resources& resources, Backend& backend, WorldOptions options)
     : registry_(registry),
       resources_(resources),
       backend_(backend),
@@ -226,7 +227,9 @@ void World::AttachNew(GameObject& object, std::unique_ptr<Component> component,
   if (object.adopted_ && object.activeInHierarchy_) CallAwakeAndEnable(c);
 }
 
-void World::DontDestroyOnLoad(GameObject& object) { object.root()->kept_ = true; }
+void World::DontDestroyOnLoad(GameObject& object) {
+  object.root()->kept_ = true;
+}
 
 void World::Destroy(GameObject& object, float delay) {
   if (delay > 0) {
@@ -285,8 +288,7 @@ void World::DestroyNow(GameObject& object) {
   }
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = *it;
-    for (std::size_t i = 0; i < o->components_.size(); ++i)
-      DestroyComponentNow(*o->components_[i]);
+    for (std::size_t i = 0; i < o->components_.size(); ++i) DestroyComponentNow(*o->components_[i]);
     o->MarkDead();
   }
   if (object.parent_) {
@@ -390,9 +392,13 @@ std::vector<GameObject*> World::FindObjectsWithTag(std::string_view tag) const {
   return out;
 }
 
-Camera* World::mainCamera() const { return cameras_->main(); }
+Camera* World::mainCamera() const {
+  return cameras_->main();
+}
 
-int World::activeSceneHandle() const { return scenes_->activeScene().handle; }
+int World::activeSceneHandle() const {
+  return scenes_->activeScene().handle;
+}
 
 void World::SetApplicationPaused(bool paused) {
   if (paused == applicationPaused_) return;

@@ -40,7 +40,9 @@ TestWorld::TestWorld(TestWorldOptions options) {
                                            engine::WorldOptions{dataDir_, options.seed});
 }
 
-TestWorld::~TestWorld() { world_.reset(); }
+TestWorld::~TestWorld() {
+  world_.reset();
+}
 
 void TestWorld::LoadScene(const std::string& name, const nlohmann::json& document) {
   world_->scenes().AddScene(name, document);

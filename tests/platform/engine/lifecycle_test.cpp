@@ -88,8 +88,8 @@ TEST_F(Lifecycle, DestroyTakesEffectAtOnceAndHandlesGoDead) {
   engine::Ref<GameObject> a(&tw.Object("a"));
   journal.clear();
   tw->Destroy(*a);
-  EXPECT_EQ(journal, (std::vector<std::string>{"A.OnDisable", "C.OnDisable", "C.OnDestroy",
-                                               "A.OnDestroy"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"A.OnDisable", "C.OnDisable", "C.OnDestroy", "A.OnDestroy"}));
   EXPECT_FALSE(a.live());
   EXPECT_THROW(a->name(), engine::DeadReferenceError);
   EXPECT_TRUE(holder->other.live());  // b is not a child of a
@@ -104,8 +104,9 @@ TEST_F(Lifecycle, SceneFileErrorNamesItsPlace) {
   ASSERT_TRUE(tw->scenes().LoadScene("Broken"));
   tw.Step();
   EXPECT_NE(tw->scenes().activeScene().name, "Broken");
-  EXPECT_TRUE(tw->log().Contains(
-      "scene Broken: object \"x\" (Box), component Holder, field other: no object with id \"nope\""));
+  EXPECT_TRUE(
+      tw->log().Contains("scene Broken: object \"x\" (Box), component Holder, field other: no "
+                         "object with id \"nope\""));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Step-wise routines, delayed invocations and the time they follow.
+#include "platform/engine/routine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine/routine.h"
 #include "tests/support/harness.h"
 
 namespace {
