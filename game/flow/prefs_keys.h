@@ -9,9 +9,9 @@
 
 namespace game::keys {
 
-inline constexpr const char* kPrivacy = "privacy";                       // not 0
-inline constexpr const char* kRateUs = "rateus";                         // written only
-inline constexpr const char* kPersonalizedAds = "PersonalizedAds";       // not 0
+inline constexpr const char* kPrivacy = "privacy";                  // not 0
+inline constexpr const char* kRateUs = "rateus";                    // written only
+inline constexpr const char* kPersonalizedAds = "PersonalizedAds";  // not 0
 inline constexpr const char* kAdmobInitializationCounter = "AdmobInitialization_Counter";
 inline constexpr const char* kSoundOnOffSettingPanel = "SoundOnOff_SettingPanel";  // not 0
 inline constexpr const char* kPrivacyPolicy = "PrivacyPolicy";           // equals 1, flushed

@@ -2,12 +2,17 @@
 #include "game/scenes/types.h"
 
 #include "game/scenes/scene_state.h"
+#include "game/scenes/visual.h"
 #include "platform/engine/registry.h"
 
 namespace game {
 
-void RegisterSceneTypes(engine::Registry& registry) { (void)registry; }
+void RegisterSceneTypes(engine::Registry& registry) {
+  RegisterVisualTypes(registry);
+}
 
-void ResetSceneState() { ResetSceneControllerState(); }
+void ResetSceneState() {
+  ResetSceneControllerState();
+}
 
 }  // namespace game

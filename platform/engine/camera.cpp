@@ -9,6 +9,7 @@
 namespace engine {
 
 float Camera::aspect() const {
+  if (forcedAspect > 0) return forcedAspect;
   const Vector2 screen = world().backend().ScreenSize();
   return screen.y > 0 ? screen.x / screen.y : 1.0f;
 }

@@ -1,6 +1,7 @@
-// Orthographic cameras: size (half the view height in world units), aspect from the screen,
-// position from the transform; conversion between screen pixels (origin bottom-left) and
-// world points. The main camera is the first enabled camera tagged "MainCamera".
+// Orthographic cameras: size (half the view height in world units), aspect from the screen
+// unless forced, position from the transform; conversion between screen pixels (origin
+// bottom-left) and world points. The main camera is the first enabled camera tagged
+// "MainCamera".
 #pragma once
 
 #include <vector>
@@ -19,9 +20,11 @@ class Camera : public Component {
   float orthographicSize = 5;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   int depth = 0;
+  // Width / height the view is drawn at; 0 follows the screen (a forced one stretches it).
+  float forcedAspect = 0;
   ~Camera() override;
 
-  float aspect() const;  // screen width / height
+  float aspect() const;  // forcedAspect when set, else screen width / height
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
   Vector3 WorldToScreenPoint(Vector3 world) const;
   // The world rectangle in view.

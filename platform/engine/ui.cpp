@@ -78,6 +78,12 @@ void Button::Click() {
   }
 }
 
+EventSystem* EventSystem::current(const World& world) {
+  for (EventSystem* system : world.FindObjectsOfType<EventSystem>())
+    if (system->enabled()) return system;
+  return nullptr;
+}
+
 // ---- the service ----
 
 Rect Ui::ScreenRect() const {
@@ -208,6 +214,8 @@ void RegisterUiTypes(Registry& registry) {
       .Field("text", &Text::text)
       .Field("fontSize", &Text::fontSize)
       .Field("alignment", &Text::alignment);
+  registry.Add<EventSystem>("EventSystem");
+  registry.Add<InputModule>("InputModule");
   registry.Add<Button>("Button")
       .Field("interactable", &Button::interactable)
       .Field("onClick", &Button::onClick);

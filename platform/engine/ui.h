@@ -93,6 +93,17 @@ class Button : public Component {
   std::vector<std::function<void()>> listeners_;
 };
 
+// The scene's input event system. Presses reach the UI whether or not one exists; scenes
+// carry one so that exactly one is in charge: the first enabled one on an active object, in
+// load order, is the current one.
+class EventSystem : public Component {
+ public:
+  static EventSystem* current(const World& world);
+};
+
+// The UI toolkit's input module, the event system's companion on the same object.
+class InputModule : public Component {};
+
 // A graphic to draw and where, in screen pixels.
 struct DrawnGraphic {
   Graphic* graphic = nullptr;

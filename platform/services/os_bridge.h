@@ -1,8 +1,9 @@
 // The operating system as the game sees it: toasts, opening web addresses and store pages,
-// the Wi-Fi picker. The program provides one (a simulation on the desktop and in tests)
-// through World::SetService.
+// the Wi-Fi picker, and the monetization plugin's log sink and advertising identifier. The
+// program provides one (a simulation on the desktop and in tests) through World::SetService.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace services {
@@ -14,7 +15,15 @@ class OsBridge {
   // commands: an implementation must not pass them through a shell.
   virtual void OpenUrl(const std::string& address) = 0;
   virtual void ShowToast(const std::string& message, bool isLong) = 0;
-  virtual void OpenWifiPicker() = 0;
+  // False when the picker could not be opened.
+  virtual bool OpenWifiPicker() = 0;
+
+  // The monetization plugin: its log sink ("logMessage", "logWarning", "logError") and the
+  // advertising identifier ("getAdvertisingId"), empty when it cannot be had.
+  virtual void LogMessage(const std::string& message) = 0;
+  virtual void LogWarning(const std::string& message) = 0;
+  virtual void LogError(const std::string& message) = 0;
+  virtual std::optional<std::string> GetAdvertisingId() = 0;
 };
 
 }  // namespace services

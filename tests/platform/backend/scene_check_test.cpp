@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "tests/support/harness.h"
@@ -51,6 +52,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(SceneCheck, TheShippedAssetsAreClean) {
   engine::Registry registry;
+  app::RegisterAllTypes(registry);  // the shipped scenes use the game's components
   engine::Resources resources(DOVRENNA_SOURCE_ASSETS);
   const auto problems = backend::CheckScenes(registry, resources);
   EXPECT_TRUE(problems.empty()) << Joined(problems);

@@ -1,0 +1,26 @@
+// The loading scene's component: restores game time, then opens the scene named in
+// `sceneToBeLoad` 3.1 s after the loading scene starts. Every hand-over between baking
+// scenes writes its target here and loads "LoadingInGame".
+#pragma once
+
+#include <string>
+
+#include "platform/engine/object.h"
+
+namespace game {
+
+class LoadingInGame : public engine::Component {
+ public:
+  // The scene the loading scene opens next. Never cleared: a loading scene entered without
+  // a new target opens the last one again ("Selection" the first time).
+  static std::string sceneToBeLoad;
+  static constexpr const char* kInitialTarget = "Selection";
+  static constexpr const char* kSceneName = "LoadingInGame";
+  static constexpr float kDelay = 3.1f;
+
+  void OnEnable() override;
+  void Start() override;
+  void loadTheScene();
+};
+
+}  // namespace game

@@ -1,0 +1,99 @@
+// The back key, the exit panel and the video-offer panels.
+#include "game/flow/static_ref.h"
+
+#include <string>
+
+#include "game/flow/game_events.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/loading_in_game.h"
+#include "game/flow/rewarded_video_ad_caller.h"
+#include "game/sound/sound_manager.h"
+#include "platform/engine/input.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+
+namespace game {
+
+engine::Ref<StaticRef> StaticRef::instnace;
+
+namespace {
+
+void SoundOfOn(bool off) {
+  if (auto* events = GameEvents::Instance.get()) events->SoundOfOn(off);
+}
+
+void ShowHidden(bool shown) {
+  if (auto* hidden = RewardedVideoAdCaller::obj_get.get()) hidden->SetActive(shown);
+}
+
+}  // namespace
+
+void StaticRef::Start() {
+  instnace = engine::Ref<StaticRef>(this);
+}
+
+void StaticRef::Update() {
+  if (!world().input().GetKeyUp(engine::KeyCode::Escape)) return;
+  if (world().scenes().activeScene().name == LoadingInGame::kSceneName) return;
+  // Pressing back again while the panel is open does the same again.
+  GameManager::IsPopUpOn = true;
+  SoundOfOn(true);
+  Show(ExitPanal, "ExitPanal", true);
+  world().time().SetTimeScale(0);
+}
+
+void StaticRef::CloseExitPanal() {
+  world().time().SetTimeScale(1);
+  SoundOfOn(false);
+  GameManager::IsPopUpOn = false;
+  if (auto* sound = SoundManager::Instance.get()) sound->PlayPanalClose();
+  Show(ExitPanal, "ExitPanal", false);
+}
+
+void StaticRef::GameQuit() {
+  world().time().SetTimeScale(1);
+  SoundOfOn(false);
+  GameManager::IsPopUpOn = false;
+  world().Quit();
+}
+
+void StaticRef::ShowConformationVideo() {
+  ShowHidden(false);
+  world().log().Info("i m in video0");
+  Show(VideoConformiation, "VideoConformiation", true);
+}
+
+void StaticRef::WatchVideoSure() {
+  ShowHidden(true);
+  world().log().Info("i m in video2");
+  Show(VideoConformiation, "VideoConformiation", false);
+}
+
+void StaticRef::ShowNoVideo() {
+  Show(NoVideo, "NoVideo", true);
+}
+
+void StaticRef::ShowNoInternet() {
+  world().log().Info("i m in video5");
+  Show(NoInternet, "NoInternet", true);
+}
+
+void StaticRef::ClosedGameObj() {
+  ShowHidden(true);
+  world().log().Info("i m in video1");
+  Show(NoVideo, "NoVideo", false);
+  Show(NoInternet, "NoInternet", false);
+  Show(VideoConformiation, "VideoConformiation", false);
+}
+
+void StaticRef::Show(const engine::Ref<engine::GameObject>& panel, const char* field, bool shown) {
+  if (auto* p = panel.get()) {
+    p->SetActive(shown);
+  } else if (shown) {
+    // Hiding a panel the scene does not have is harmless; showing one is a setup mistake.
+    world().log().Warning(std::string("StaticRef on '") + gameObject().name() + "': no " + field +
+                          " to show");
+  }
+}
+
+}  // namespace game

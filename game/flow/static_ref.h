@@ -1,0 +1,33 @@
+// The back key and the panels it and the video offers open: the exit panel (which pauses
+// game time) and the no-video, no-internet and watch-a-video panels.
+#pragma once
+
+#include "platform/engine/object.h"
+
+namespace game {
+
+class StaticRef : public engine::Component {
+ public:
+  static engine::Ref<StaticRef> instnace;
+
+  engine::Ref<engine::GameObject> NoVideo;
+  engine::Ref<engine::GameObject> NoInternet;
+  engine::Ref<engine::GameObject> VideoConformiation;
+  engine::Ref<engine::GameObject> ExitPanal;
+
+  void Start() override;
+  void Update() override;
+
+  void CloseExitPanal();
+  void GameQuit();
+  void ShowConformationVideo();
+  void WatchVideoSure();
+  void ShowNoVideo();
+  void ShowNoInternet();
+  void ClosedGameObj();
+
+ private:
+  void Show(const engine::Ref<engine::GameObject>& panel, const char* field, bool shown);
+};
+
+}  // namespace game

@@ -1,1 +1,0 @@
-#include "game/scenes/visual.h"

@@ -1,0 +1,101 @@
+// The game manager kept once across reloads, the gameplay-events component's pop-up flag
+// and sound switch, and the two tests a stored flag is read with.
+#include "game/flow/game_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "game/flow/game_events.h"
+#include "game/flow/prefs_keys.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/world.h"
+#include "tests/support/game_world.h"
+
+namespace {
+
+using game::GameEvents;
+using game::GameManager;
+
+TEST(GameManager, IsKeptOnceAcrossReloadsOfItsSceneWithItsValues) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  tw->scenes().AddScene("HomePage", nlohmann::json::parse(R"({"objects": [
+    {"id": "gm", "name": "GameManager", "components": [{"type": "GameManager", "SfxSoundLevel": 0.8}]}
+  ]})"));
+  tw.LoadScene("HomePage");
+  ASSERT_TRUE(GameManager::Instance.live());
+  GameManager* first = GameManager::Instance.get();
+  EXPECT_EQ(tw->time().targetFrameRate(), 60);
+  EXPECT_TRUE(tw->screenNeverSleeps());
+  first->SfxSoundLevel = 0.25f;
+  first->is_old_position = {1, 2, 3};
+
+  tw->time().SetTargetFrameRate(30);
+  tw.LoadScene("HomePage");
+  tw.LoadScene("HomePage");
+  EXPECT_EQ(tw->FindObjectsOfType<GameManager>(true).size(), 1u);
+  EXPECT_EQ(GameManager::Instance.get(), first);
+  EXPECT_FLOAT_EQ(first->SfxSoundLevel, 0.25f);
+  EXPECT_FLOAT_EQ(first->is_old_position.y, 2);
+  // The copy that removed itself set the frame rate again.
+  EXPECT_EQ(tw->time().targetFrameRate(), 60);
+}
+
+TEST(GameEvents, StartClearsThePopUpFlagAndSoundOfOnNeedsSoundObjects) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  GameManager::IsPopUpOn = true;
+  tw.LoadSceneText("Scene2", R"({"objects": [
+    {"id": "gm", "components": [{"type": "GameManager"}]},
+    {"id": "quiet", "name": "Quiet", "components": [{"type": "GameEvents"}]},
+    {"id": "loud", "name": "Loud", "components": [{"type": "GameEvents", "ObjSound": [{"ref": "music"}]}]},
+    {"id": "music", "name": "Music"}
+  ]})");
+  EXPECT_FALSE(GameManager::IsPopUpOn);
+  auto& quiet = *tw.Object("Quiet").GetComponent<GameEvents>();
+  auto& loud = *tw.Object("Loud").GetComponent<GameEvents>();
+  EXPECT_EQ(GameEvents::Instance.get(), &loud);
+
+  quiet.SoundOfOn(true);
+  EXPECT_FALSE(GameManager::Instance->isSoundOf);
+  loud.SoundOfOn(true);
+  EXPECT_TRUE(GameManager::Instance->isSoundOf);
+  EXPECT_EQ(tw->Find("Music"), nullptr);
+  loud.SoundOfOn(false);
+  EXPECT_NE(tw->Find("Music"), nullptr);
+
+  quiet.BoolActive();
+  EXPECT_TRUE(GameManager::IsPopUpOn);
+  quiet.BoolDisable();
+  EXPECT_FALSE(GameManager::IsPopUpOn);
+}
+
+TEST(GameEvents, SoundObjectsSwitchWithoutAGameManager) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  tw.LoadSceneText("Scene2", R"({"objects": [
+    {"id": "events", "name": "Events", "components": [{"type": "GameEvents", "ObjSound": [{"ref": "music"}]}]},
+    {"id": "music", "name": "Music"}
+  ]})");
+  tw.Object("Events").GetComponent<GameEvents>()->SoundOfOn(true);
+  EXPECT_EQ(tw->Find("Music"), nullptr);
+}
+
+TEST(StoredFlags, ATwoIsSetForNotZeroReadersAndClearForEqualsOneReaders) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  auto& prefs = tw->prefs();
+  struct Case {
+    int stored;
+    bool notZero, equalsOne;
+  };
+  for (const Case c :
+       {Case{2, true, false}, Case{1, true, true}, Case{0, false, false}, Case{-1, true, false}}) {
+    SCOPED_TRACE(c.stored);
+    prefs.SetInt(game::keys::kPrivacy, c.stored);
+    prefs.SetInt(game::keys::kS2btn, c.stored);
+    EXPECT_EQ(game::keys::NotZero(prefs, game::keys::kPrivacy), c.notZero);
+    EXPECT_EQ(game::keys::EqualsOne(prefs, game::keys::kS2btn), c.equalsOne);
+  }
+  EXPECT_FALSE(game::keys::NotZero(prefs, game::keys::kNotificationBool));
+  EXPECT_TRUE(game::keys::IsPersonalized(prefs));
+  prefs.SetInt(game::keys::kUmpIsPersonalized, 2);
+  EXPECT_FALSE(game::keys::IsPersonalized(prefs));
+}
+
+}  // namespace

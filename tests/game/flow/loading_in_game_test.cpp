@@ -1,0 +1,78 @@
+// The loading scene: game time restored on entry, the target opened 3.1 s after it starts,
+// and the target kept from one hand-over to the next.
+#include "game/flow/loading_in_game.h"
+
+#include <gtest/gtest.h>
+
+#include "game/flow/static_ref.h"
+#include "platform/engine/ui.h"
+#include "platform/engine/world.h"
+#include "tests/game/flow/flow_scenes.h"
+#include "tests/support/game_world.h"
+
+namespace {
+
+using flow_test::ActiveScene;
+using game::LoadingInGame;
+
+TEST(LoadingInGame, OpensItsTarget3_1SecondsAfterStartingEvenWhenEnteredPaused) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  flow_test::AddHandOverScenes(tw, {"Scene5"});
+  LoadingInGame::sceneToBeLoad = "Scene5";
+  tw->time().SetTimeScale(0);
+
+  tw.LoadScene("LoadingInGame");
+  EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
+  tw.StepSeconds(3.0);
+  EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
+  tw.StepSeconds(0.2);
+  EXPECT_EQ(ActiveScene(tw), "Scene5");
+}
+
+TEST(LoadingInGame, OpensSelectionFirstThenTheLastTargetWhenNoneIsWritten) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  flow_test::AddHandOverScenes(tw, {"Selection", "Scene7"});
+
+  tw.LoadScene("LoadingInGame");
+  tw.StepSeconds(3.2);
+  EXPECT_EQ(ActiveScene(tw), "Selection");
+
+  LoadingInGame::sceneToBeLoad = "Scene7";
+  tw.LoadScene("LoadingInGame");
+  tw.StepSeconds(3.2);
+  EXPECT_EQ(ActiveScene(tw), "Scene7");
+
+  tw.LoadScene("LoadingInGame");
+  tw.StepSeconds(3.2);
+  EXPECT_EQ(ActiveScene(tw), "Scene7");
+}
+
+TEST(LoadingInGame, HidesTheExitPanelOfABackKeyThatSurvivedTheLoad) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  flow_test::AddHandOverScenes(tw, {"Selection"});
+  tw.LoadSceneText("Scene2", R"({"objects": [
+    {"id": "back", "name": "Back", "components": [{"type": "StaticRef", "ExitPanal": {"ref": "exit"}}]},
+    {"id": "exit", "name": "ExitPanel", "parent": "back", "active": false}
+  ]})");
+  tw->DontDestroyOnLoad(tw.Object("Back"));
+  tw.PressBack();
+  ASSERT_TRUE(tw.Object("ExitPanel").activeSelf());
+  ASSERT_FLOAT_EQ(tw->time().timeScale(), 0);
+
+  tw.LoadScene("LoadingInGame");
+  EXPECT_FALSE(game::StaticRef::instnace->ExitPanal->activeSelf());
+  EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
+}
+
+TEST(LoadingInGame, TheProjectsLoadingSceneShowsItsWordAndHandsOver) {
+  testing_support::TestWorld tw{
+      testing_support::GameWorldOptions({.assets = DOVRENNA_SOURCE_ASSETS})};
+  LoadingInGame::sceneToBeLoad = "Startup";
+  tw.LoadScene("LoadingInGame");
+  EXPECT_EQ(tw.Object("LoadingText").GetComponent<engine::Text>()->text, "Loading...");
+  ASSERT_NE(tw.Object("LoadingPicture").GetComponent<engine::Image>()->sprite, nullptr);
+  tw.StepSeconds(3.2);
+  EXPECT_EQ(ActiveScene(tw), "Startup");
+}
+
+}  // namespace
