@@ -71,11 +71,10 @@ float AudioSource::effectiveVolume() const {
   return math::Clamp01(volume) * world().audio().masterVolume();
 }
 
+// A source that plays on awake plays each time it (or its object) is switched on: a
+// background loop is an object that plays while it is active.
 void AudioSource::OnEnable() {
-  if (playOnAwake && !playedOnAwake_) {
-    playedOnAwake_ = true;
-    Play();
-  }
+  if (playOnAwake) Play();
 }
 
 void AudioSource::OnDisable() {

@@ -70,7 +70,6 @@ class AudioSource : public Component {
   double time_ = 0;
   std::uint64_t playId_ = 0;
   std::uint64_t playFrame_ = 0;
-  bool playedOnAwake_ = false;
   std::vector<OneShot> oneShots_;
 };
 

@@ -57,10 +57,12 @@ TEST_F(AudioTest, ALoopingSourceWrapsAndPlaysOnAwake) {
   tw.Step(40);
   EXPECT_TRUE(music->isPlaying());
   EXPECT_NEAR(music->time(), 40 * kFrame - 0.5, 1e-4);
-  // Playing on awake happens once: enabled again, the source stays silent.
+  // Switched off it stops; switched on again it plays from the start.
   music->SetEnabled(false);
-  music->SetEnabled(true);
   EXPECT_FALSE(music->isPlaying());
+  music->SetEnabled(true);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FLOAT_EQ(music->time(), 0);
 }
 
 TEST_F(AudioTest, GlobalPauseFreezesPlaybackAndTimeScaleDoesNot) {
