@@ -23,7 +23,7 @@ class AudioSource : public Component {
   float pitch = 1;   // playback speed; 0 or less holds the sound where it is
   bool loop = false;
   bool mute = false;
-  // Plays the clip when the source is first enabled on an active object.
+  // Plays the clip each time the source is enabled on an active object.
   bool playOnAwake = true;
 
   // Starts the clip from its beginning. A source without a clip, or one that is disabled or
