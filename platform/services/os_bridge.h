@@ -1,6 +1,5 @@
-// The operating system as the game sees it: toasts, opening web addresses and store pages,
-// the Wi-Fi picker, and the monetization plugin's log sink and advertising identifier. The
-// program provides one (a simulation on the desktop and in tests) through World::SetService.
+// The operating system as the game sees it: toasts, addresses, the Wi-Fi picker, and the
+// monetization plugin's log sink and advertising identifier.
 #pragma once
 
 #include <optional>
@@ -8,6 +7,8 @@
 
 namespace services {
 
+// The program provides one (a simulation on the desktop and in tests) through
+// World::SetService.
 class OsBridge {
  public:
   virtual ~OsBridge() = default;

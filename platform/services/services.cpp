@@ -1,1 +1,96 @@
-// The services library's own unit (interfaces are header-only so far).
+// The simulated services of one world.
+#include "platform/services/services.h"
+
+namespace services {
+
+SimulationContext Services::Context() {
+  return SimulationContext{clock_, events_, overlays_, world_.log(), world_.options().seed};
+}
+
+Services::Services(engine::World& world, Profile profile, const std::filesystem::path& eventsFile)
+    : world_(world),
+      profile_(std::move(profile)),
+      clock_(world.time()),
+      events_(clock_, world.log()),
+      overlays_(clock_),
+      device_(profile_.device, Context()),
+      osBridge_(profile_.osBridge, Context()),
+      remoteSettings_(profile_.remoteSettings),
+      admob_(profile_.admob, device_, Context()),
+      applovin_(profile_.applovin, device_, Context()),
+      consent_(profile_.consent, world.prefs(), Context()),
+      analytics_(profile_.analytics, Context()),
+      attribution_(profile_.attribution, Context()),
+      secondAnalytics_(profile_.secondAnalytics, Context()),
+      gameAnalytics_(Context()),
+      remoteConfig_(profile_.remoteConfig, device_, Context()),
+      notifications_(device_, Context()),
+      review_(profile_.review, Context()),
+      paused_(world.applicationPaused()) {
+  if (!eventsFile.empty()) events_.WriteTo(eventsFile);
+  Install(true);
+  tick_ = world_.OnEndOfFrame([this] { Tick(); });
+}
+
+Services::~Services() {
+  tick_.Reset();
+  // Every thread is joined before anything it may call goes.
+  admob_.Stop();
+  applovin_.Stop();
+  consent_.Stop();
+  analytics_.Stop();
+  attribution_.Stop();
+  secondAnalytics_.Stop();
+  gameAnalytics_.Stop();
+  remoteConfig_.Stop();
+  notifications_.Stop();
+  review_.Stop();
+  Install(false);
+}
+
+void Services::Install(bool on) {
+  auto put = [&](auto* service) {
+    using Interface = std::remove_pointer_t<decltype(service)>;
+    world_.SetService<Interface>(on ? service : nullptr);
+  };
+  put(static_cast<Device*>(&device_));
+  put(static_cast<OsBridge*>(&osBridge_));
+  put(static_cast<RemoteSettings*>(&remoteSettings_));
+  put(static_cast<Admob*>(&admob_));
+  put(static_cast<AppLovin*>(&applovin_));
+  put(static_cast<Consent*>(&consent_));
+  put(static_cast<AppAnalytics*>(&analytics_));
+  put(static_cast<Attribution*>(&attribution_));
+  put(static_cast<SecondAnalytics*>(&secondAnalytics_));
+  put(static_cast<GameAnalytics*>(&gameAnalytics_));
+  put(static_cast<RemoteConfig*>(&remoteConfig_));
+  put(static_cast<Notifications*>(&notifications_));
+  put(static_cast<Review*>(&review_));
+}
+
+bool Services::SetNetwork(bool reachable) {
+  device_.SetNetworkReachable(reachable);
+  return true;
+}
+
+void Services::Tick() {
+  clock_.Sync();
+  if (world_.applicationPaused() != paused_) {
+    paused_ = world_.applicationPaused();
+    admob_.ReportAppState(paused_ ? AppState::Background : AppState::Foreground);
+  }
+  // In a fixed order, each service's due work done before the next: a run repeats.
+  const double now = clock_.Now();
+  admob_.Tick(now);
+  applovin_.Tick(now);
+  consent_.Tick(now);
+  analytics_.Tick(now);
+  attribution_.Tick(now);
+  secondAnalytics_.Tick(now);
+  gameAnalytics_.Tick(now);
+  remoteConfig_.Tick(now);
+  notifications_.Tick(now);
+  review_.Tick(now);
+}
+
+}  // namespace services

@@ -1,0 +1,73 @@
+// The log of every call the game makes to an outside service, in memory for tests and as
+// JSON lines in events.jsonl in the program.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Log;
+}
+
+namespace services {
+
+class ServiceClock;
+
+struct EventEntry {
+  double t = 0;
+  std::string svc;
+  std::string call;
+  nlohmann::ordered_json args = nlohmann::ordered_json::object();
+};
+
+// What the log says of a secret: whether there is one, never its value.
+inline const char* Presence(std::string_view secret) {
+  return secret.empty() ? "(empty)" : "(set)";
+}
+
+// One line a call, `t` (game time in seconds, to the millisecond), the service, the
+// operation, then the call's arguments in the order the service gives them:
+//   {"t": 1.25, "svc": "admob", "call": "LoadInterstitialAd", "adUnit": "...", "extras": {...}}
+// Secrets (SDK keys, advertising identifiers) never appear: services log only whether they
+// were given. Safe from any thread.
+class EventLog {
+ public:
+  // The oldest entries kept in memory are dropped past this many; the file keeps them all.
+  static constexpr std::size_t kMaxEntries = 100000;
+
+  EventLog(const ServiceClock& clock, engine::Log& log);
+
+  // Starts writing to `file` (replacing what a previous run left there). On failure the log
+  // says why and the event log goes on in memory only; returns whether the file is open.
+  bool WriteTo(const std::filesystem::path& file);
+
+  // `args` must be a JSON object; its members follow t, svc and call in their order.
+  void Append(std::string_view svc, std::string_view call,
+              nlohmann::ordered_json args = nlohmann::ordered_json::object());
+
+  std::vector<EventEntry> Entries() const;
+  std::vector<EventEntry> Entries(std::string_view svc) const;
+  std::vector<EventEntry> Entries(std::string_view svc, std::string_view call) const;
+  std::size_t Count(std::string_view svc, std::string_view call) const;
+
+  // The entry as one line of events.jsonl (without the newline).
+  static std::string Line(const EventEntry& entry);
+
+ private:
+  const ServiceClock& clock_;
+  engine::Log& log_;
+  mutable std::mutex mutex_;
+  std::deque<EventEntry> entries_;
+  std::ofstream file_;
+  std::filesystem::path path_;
+  bool fileFailed_ = false;
+};
+
+}  // namespace services

@@ -1,0 +1,162 @@
+// How the simulated services behave: one profile with built-in defaults, which profile files
+// (JSON, given on the command line) override member by member.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services/admob.h"
+
+namespace services {
+
+class ProfileError : public std::runtime_error {
+ public:
+  ProfileError(const std::string& message, std::string member)
+      : std::runtime_error(message), member_(std::move(member)) {}
+  // The member at fault, as a dotted path ("admob.formats.banner.fillRate"); empty when the
+  // file itself is at fault.
+  const std::string& member() const { return member_; }
+
+ private:
+  std::string member_;
+};
+
+struct ServiceErrorProfile {
+  int code = 0;
+  std::string message;
+};
+
+struct DeviceProfile {
+  bool networkReachable = true;
+  int memoryMb = 4096;
+  std::string language = "English";
+  std::string os = "Android OS 13 / API-33";
+  std::string appId = "com.dovrenna.cakes";
+  std::string appVersion = "1.0.0";
+  // The device's local time at start ("2026-01-05T10:00:00"), running on with the services'
+  // clock; empty: the computer's clock. A fixed start keeps runs repeatable.
+  std::optional<std::chrono::local_seconds> localTime =
+      std::chrono::local_days{std::chrono::year{2026} / 1 / 5} + std::chrono::hours{10};
+};
+
+struct AdFormatProfile {
+  double latency = 1.0;                     // from a load to its answer
+  double fillRate = 1.0;                    // share of loads that get an ad, 0 to 1
+  ServiceErrorProfile error{3, "No fill"};  // the answer of a load without an ad
+};
+
+struct RevenueProfile {
+  double value = 0.002;  // per paid impression, in the currency
+  std::string currency = "USD";
+  AdPrecision precision = AdPrecision::Estimated;
+};
+
+struct AdmobProfile {
+  double initDelay = 0.5;
+  AdFormatProfile banner, mrec, interstitial, rewarded, appOpen;
+  RevenueProfile revenue;
+  // How long a full-screen ad stays before the player closes it (headless); empty: until a
+  // person closes it in the window.
+  std::optional<double> closeAfter = 3.0;
+  bool earnReward = true;  // the player watches rewarded ads to the end
+};
+
+struct AppLovinProfile {
+  double initDelay = 0.5;
+  AdFormatProfile banner, interstitial, rewarded;
+  RevenueProfile revenue;
+  std::optional<double> closeAfter = 3.0;
+  bool earnReward = true;
+  std::string networkName = "AppLovin";  // the mediated network named in ad information
+  double bannerRefresh = 30;             // seconds between auto-refresh loads
+};
+
+struct TcfValues {
+  std::string purposeConsents;  // '0' and '1', one a purpose
+  int gdprApplies = 1;
+};
+
+struct ConsentProfile {
+  bool eea = true;  // "region": "EEA" or "other"
+  bool formRequired = true;
+  bool answerConsent = true;  // "answer": "consent" or "noConsent"
+  // How long the user takes to answer the form; empty: never (a person answers in the window).
+  std::optional<double> answerAfter = 2.0;
+  double updateDelay = 0.5;
+  double formDelay = 0.3;  // loading the form before it shows
+  std::optional<ServiceErrorProfile> updateError;
+  std::optional<ServiceErrorProfile> formError;
+  TcfValues tcfConsent{"11111111111", 1};
+  TcfValues tcfNoConsent{"00000000000", 1};
+};
+
+// The analytics services: whether their dependency check (or start) succeeds, and when.
+struct ReadinessProfile {
+  bool ready = true;
+  double delay = 0.5;
+};
+
+struct RemoteConfigProfile {
+  bool success = true;  // "status": "success" or "failure"
+  double delay = 1.0;
+  nlohmann::json payload = {{"AdsSettings",
+                             {{"ShowInternetPopup", true},
+                              {"ShowMediationOn2GB", false},
+                              {"NextInterstitialDelay", 20},
+                              {"BannerZeroMeanxMax", 0}}}};
+};
+
+struct RemoteSettingsProfile {
+  std::map<std::string, std::string> texts;
+};
+
+struct ReviewProfile {
+  int requestError = 0;
+  int launchError = 0;
+  double requestDelay = 0.5;
+  // How long the review sheet stays before the player closes it; empty: until a person does.
+  std::optional<double> sheetSeconds = 2.0;
+};
+
+struct OsBridgeProfile {
+  std::optional<std::string> advertisingId = "5c1d7e2a-93b4-4f60-8a1e-2d7b9f04c6e3";
+  bool wifiPicker = true;  // the picker can be opened
+};
+
+struct Profile {
+  DeviceProfile device;
+  AdmobProfile admob;
+  AppLovinProfile applovin;
+  ConsentProfile consent;
+  ReadinessProfile analytics;
+  ReadinessProfile attribution;
+  ReadinessProfile secondAnalytics;
+  RemoteConfigProfile remoteConfig;
+  RemoteSettingsProfile remoteSettings;
+  ReviewProfile review;
+  OsBridgeProfile osBridge;
+};
+
+// Overrides `profile` with the members of `document`; `source` names it in errors. A file
+// names only what it changes:
+//   {"device": {"networkReachable": false, "memoryMb": 2048},
+//    "admob": {"formats": {"interstitial": {"fillRate": 0.5, "latency": 2}}},
+//    "consent": {"region": "other"},
+//    "remoteConfig": {"payload": {"AdsSettings": {"ShowInternetPopup": true}}}}
+// Times are seconds on the services' clock (real time), never negative; maps of free keys
+// (the remote payload, the remote texts) are replaced whole. An unknown member, a wrong type
+// or a value out of range throws a ProfileError naming the file and the member, and
+// `profile` is unchanged.
+void ApplyProfile(Profile& profile, const nlohmann::json& document, const std::string& source);
+void ApplyProfileText(Profile& profile, std::string_view text, const std::string& source);
+// The defaults overridden by each file in turn.
+Profile LoadProfile(const std::vector<std::filesystem::path>& files);
+
+}  // namespace services

@@ -1,0 +1,130 @@
+// The simulated device and OS bridge.
+#include "platform/services/simulated_device.h"
+
+#include <cctype>
+#include <cmath>
+#include <ctime>
+
+namespace services {
+
+namespace {
+
+std::chrono::local_seconds ComputerLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  using namespace std::chrono;
+  const year_month_day date{year{local.tm_year + 1900},
+                            month(static_cast<unsigned>(local.tm_mon + 1)),
+                            day(static_cast<unsigned>(local.tm_mday))};
+  return local_days{date} + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+}
+
+}  // namespace
+
+SimulatedDevice::SimulatedDevice(const DeviceProfile& profile, SimulationContext context)
+    : profile_(profile),
+      context_(context),
+      reachable_(profile.networkReachable),
+      start_(profile.localTime.value_or(ComputerLocalTime()) -
+             std::chrono::seconds(static_cast<long long>(std::floor(context.clock.Now())))) {}
+
+NetworkReachability SimulatedDevice::InternetReachability() const {
+  return networkReachable() ? NetworkReachability::ViaLocalAreaNetwork
+                            : NetworkReachability::NotReachable;
+}
+
+std::chrono::local_seconds SimulatedDevice::LocalTime() const {
+  // A microsecond of slack: frame times summed on the virtual clock fall a hair short of
+  // whole seconds.
+  return start_ +
+         std::chrono::seconds(static_cast<long long>(std::floor(context_.clock.Now() + 1e-6)));
+}
+
+void SimulatedDevice::SetNetworkReachable(bool reachable) {
+  reachable_.store(reachable, std::memory_order_release);
+  context_.events.Append("device", "SetNetworkReachable", {{"reachable", reachable}});
+}
+
+SimulatedOsBridge::SimulatedOsBridge(const OsBridgeProfile& profile, SimulationContext context)
+    : profile_(profile), context_(context) {}
+
+bool SimulatedOsBridge::Openable(const std::string& address) {
+  // The scheme: a letter, then letters, digits, '+', '-' or '.', up to the first ':'.
+  const auto colon = address.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string scheme;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const auto c = static_cast<unsigned char>(address[i]);
+    const bool ok =
+        std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return false;
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return scheme == "http" || scheme == "https" || scheme == "market";
+}
+
+void SimulatedOsBridge::OpenUrl(const std::string& address) {
+  if (!Openable(address)) {
+    context_.events.Append("os", "OpenUrl", {{"address", address}, {"refused", true}});
+    context_.log.Error("os: refused to open \"" + address +
+                       "\": only http, https and market addresses are opened");
+    return;
+  }
+  context_.events.Append("os", "OpenUrl", {{"address", address}});
+  std::lock_guard lock(mutex_);
+  opened_.push_back(address);
+}
+
+void SimulatedOsBridge::ShowToast(const std::string& message, bool isLong) {
+  context_.events.Append("os", "ShowToast", {{"message", message}, {"long", isLong}});
+  context_.overlays.ShowToast(message, isLong);
+  std::lock_guard lock(mutex_);
+  toasts_.push_back(Toast{message, isLong});
+}
+
+bool SimulatedOsBridge::OpenWifiPicker() {
+  context_.events.Append("os", "OpenWifiPicker", {{"opened", profile_.wifiPicker}});
+  if (!profile_.wifiPicker) return false;
+  std::lock_guard lock(mutex_);
+  ++wifiPicker_;
+  return true;
+}
+
+void SimulatedOsBridge::LogMessage(const std::string& message) {
+  context_.events.Append("os", "LogMessage", {{"message", message}});
+  context_.log.Info("monetization: " + message);
+}
+
+void SimulatedOsBridge::LogWarning(const std::string& message) {
+  context_.events.Append("os", "LogWarning", {{"message", message}});
+  context_.log.Warning("monetization: " + message);
+}
+
+void SimulatedOsBridge::LogError(const std::string& message) {
+  context_.events.Append("os", "LogError", {{"message", message}});
+  context_.log.Error("monetization: " + message);
+}
+
+std::optional<std::string> SimulatedOsBridge::GetAdvertisingId() {
+  // The identifier is personal data: the log says only whether there was one.
+  context_.events.Append("os", "GetAdvertisingId", {{"found", profile_.advertisingId.has_value()}});
+  return profile_.advertisingId;
+}
+
+std::vector<std::string> SimulatedOsBridge::openedAddresses() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+std::vector<SimulatedOsBridge::Toast> SimulatedOsBridge::toasts() const {
+  std::lock_guard lock(mutex_);
+  return toasts_;
+}
+
+int SimulatedOsBridge::wifiPickerOpened() const {
+  std::lock_guard lock(mutex_);
+  return wifiPicker_;
+}
+
+}  // namespace services

@@ -1,0 +1,77 @@
+// The simulated device (facts from the profile, a network switch that flips while the game
+// runs) and OS bridge (records what the game asks of the system; opens nothing for real).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services/device.h"
+#include "platform/services/os_bridge.h"
+#include "platform/services/profile.h"
+#include "platform/services/simulation.h"
+
+namespace services {
+
+class SimulatedDevice final : public Device {
+ public:
+  SimulatedDevice(const DeviceProfile& profile, SimulationContext context);
+
+  NetworkReachability InternetReachability() const override;
+  int SystemMemorySize() const override { return profile_.memoryMb; }
+  std::string SystemLanguage() const override { return profile_.language; }
+  std::string OperatingSystem() const override { return profile_.os; }
+  std::string ApplicationIdentifier() const override { return profile_.appId; }
+  std::string ApplicationVersion() const override { return profile_.appVersion; }
+  std::chrono::local_seconds LocalTime() const override;
+
+  // The network switch; the event log records each change.
+  void SetNetworkReachable(bool reachable);
+  bool networkReachable() const { return reachable_.load(std::memory_order_acquire); }
+
+ private:
+  const DeviceProfile profile_;
+  SimulationContext context_;
+  std::atomic<bool> reachable_;
+  std::chrono::local_seconds start_;  // local time when the services' clock read 0
+};
+
+// Opens only http, https and market addresses, and those only on paper: the address is
+// recorded (for the window to show), never handed to a shell or a browser.
+class SimulatedOsBridge final : public OsBridge {
+ public:
+  struct Toast {
+    std::string message;
+    bool isLong = false;
+  };
+
+  SimulatedOsBridge(const OsBridgeProfile& profile, SimulationContext context);
+
+  void OpenUrl(const std::string& address) override;
+  void ShowToast(const std::string& message, bool isLong) override;
+  bool OpenWifiPicker() override;
+  void LogMessage(const std::string& message) override;
+  void LogWarning(const std::string& message) override;
+  void LogError(const std::string& message) override;
+  std::optional<std::string> GetAdvertisingId() override;
+
+  // Whether OpenUrl accepts the address: its scheme is http, https or market.
+  static bool Openable(const std::string& address);
+
+  std::vector<std::string> openedAddresses() const;
+  std::vector<Toast> toasts() const;
+  int wifiPickerOpened() const;
+
+ private:
+  const OsBridgeProfile profile_;
+  SimulationContext context_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> opened_;
+  std::vector<Toast> toasts_;
+  int wifiPicker_ = 0;
+};
+
+}  // namespace services

@@ -1,0 +1,52 @@
+// The simulated local-notification service: channels, and notifications that fire on its
+// thread when the device's local time reaches them.
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/services/notifications.h"
+#include "platform/services/simulation.h"
+#include "platform/services/worker.h"
+
+namespace services {
+
+class SimulatedDevice;
+
+class SimulatedNotifications final : public Notifications {
+ public:
+  struct Scheduled {
+    int id = 0;
+    std::string channelId;
+    Notification notification;
+    bool fired = false;
+  };
+
+  SimulatedNotifications(const SimulatedDevice& device, SimulationContext context);
+  ~SimulatedNotifications() override;
+
+  void RegisterNotificationChannel(const NotificationChannel& channel) override;
+  int SendNotification(const Notification& notification, const std::string& channelId) override;
+
+  std::vector<NotificationChannel> channels() const;
+  std::vector<Scheduled> scheduled() const;
+
+  void Tick(double now) { worker_.Tick(now); }
+  void Stop() { worker_.Stop(); }
+
+ private:
+  const SimulatedDevice& device_;
+  SimulationContext context_;
+  mutable std::mutex mutex_;
+  std::vector<NotificationChannel> channels_;
+  std::vector<Scheduled> scheduled_;
+  int nextId_ = 1;
+  ServiceWorker worker_;  // last
+};
+
+// "2026-01-10T10:00:00"
+std::string LocalTimeText(std::chrono::local_seconds time);
+
+}  // namespace services

@@ -1,0 +1,82 @@
+// The simulated notification and review services: notifications fire when the device's
+// local time reaches them, only on registered channels; review requests and launches finish
+// with the profile's error codes, the launch after its sheet is closed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/platform/services/fixture.h"
+
+namespace {
+
+using namespace services;
+using namespace std::chrono_literals;
+
+class EngagementTest : public services_test::ServicesTest {};
+
+TEST_F(EngagementTest, ANotificationFiresWhenTheDevicesClockReachesItsTime) {
+  Start();
+  svc().notifications().RegisterNotificationChannel(NotificationChannel{
+      .id = "channel_id", .name = "Default Channel", .description = "Generic notifications"});
+  const auto fireAt = svc().device().LocalTime() + 5s;
+  Notification n;
+  n.title = "Dovrenna";
+  n.fireTime = fireAt;
+  const int id = svc().notifications().SendNotification(n, "channel_id");
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(svc().notifications().SendNotification(n, "other_channel"), -1);
+  EXPECT_TRUE(world().log().Contains("notifications: no channel \"other_channel\""));
+
+  test().StepSeconds(4.9);
+  auto scheduled = svc().notifications().scheduled();
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_FALSE(scheduled[0].fired);
+  test().StepSeconds(1.2);
+  EXPECT_TRUE(svc().notifications().scheduled()[0].fired);
+  EXPECT_GE(svc().device().LocalTime(), fireAt);
+  const auto logged = svc().events().Entries("notifications", "SendNotification");
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].args["fireTime"], LocalTimeText(fireAt));
+}
+
+TEST_F(EngagementTest, TheDevicesLocalTimeStartsAtTheProfilesAndRunsWithTheClock) {
+  profile.device.localTime = std::chrono::local_days{2026y / 3 / 7} + 9h;  // a Saturday
+  Start();
+  test().StepSeconds(61);
+  EXPECT_EQ(LocalTimeText(svc().device().LocalTime()), "2026-03-07T09:01:01");
+}
+
+TEST_F(EngagementTest, AReviewFlowFinishesWithTheProfilesErrorCodes) {
+  struct Case {
+    int requestError;
+    int launchError;
+  };
+  for (const Case& c : {Case{0, 0}, Case{-1, 0}, Case{0, 7}}) {
+    SCOPED_TRACE(testing::Message() << c.requestError << " " << c.launchError);
+    profile.review = ReviewProfile{c.requestError, c.launchError, 0.5, 2.0};
+    Start();
+    auto request = svc().review().RequestReviewFlow();
+    Step();
+    EXPECT_FALSE(request->IsDone());
+    ASSERT_TRUE(StepUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->Error(), c.requestError);
+    if (c.requestError != 0) {
+      EXPECT_FALSE(request->Info().has_value());
+      continue;
+    }
+    ASSERT_TRUE(request->Info().has_value());
+    auto launch = svc().review().LaunchReviewFlow(*request->Info());
+    Step();
+    EXPECT_EQ(svc().overlays().State().sheets.size(), c.launchError == 0 ? 1u : 0u);
+    const double launched = Now();
+    ASSERT_TRUE(StepUntil([&] { return launch->IsDone(); }));
+    EXPECT_EQ(launch->Error(), c.launchError);
+    if (c.launchError == 0) {
+      EXPECT_GE(Now() - launched, 2.0 - services_test::kFrame);
+      EXPECT_TRUE(svc().overlays().State().sheets.empty());
+    }
+  }
+}
+
+}  // namespace
