@@ -7,6 +7,8 @@
 #include "game/interaction/types.h"
 #include "game/scenes/types.h"
 #include "game/sound/types.h"
+#include "monetization/ads/types.h"
+#include "monetization/consent/types.h"
 #include "platform/engine/registry.h"
 
 namespace app {
@@ -16,6 +18,8 @@ void RegisterAllTypes(engine::Registry& registry) {
   game::RegisterInteractionTypes(registry);
   game::RegisterSceneTypes(registry);
   game::RegisterSoundTypes(registry);
+  monetization::RegisterAdsTypes(registry);
+  monetization::RegisterConsentTypes(registry);
 }
 
 }  // namespace app

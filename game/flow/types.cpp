@@ -2,6 +2,7 @@
 #include "game/flow/types.h"
 
 #include "engagement/ads_defination.h"
+#include "game/flow/firebase_initialize.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/loading_in_game.h"
@@ -62,7 +63,6 @@ void RegisterFlowTypes(engine::Registry& registry) {
 
   MainMenuButtons::Register(registry);
 
-  // The event-sending operations join when the analytics services do.
   registry.Add<GameEvents>("GameEvents")
       .Field("DesignEventStart", &GameEvents::DesignEventStart)
       .Field("DesignEventComplete", &GameEvents::DesignEventComplete)
@@ -70,9 +70,20 @@ void RegisterFlowTypes(engine::Registry& registry) {
       .Field("isDesingEventComplateOnDisable", &GameEvents::isDesingEventComplateOnDisable)
       .Field("isDesignEventShowingOnStart", &GameEvents::isDesignEventShowingOnStart)
       .Field("ObjSound", &GameEvents::ObjSound)
+      .Op("SubmitEvents", &GameEvents::SubmitEvents)
+      .Op("SubmitEventsFreeStyle", &GameEvents::SubmitEventsFreeStyle)
+      .Op("SubmitEventsFingerFreeStlye", &GameEvents::SubmitEventsFingerFreeStlye)
+      .Op("DesignEventCompleteFun", &GameEvents::DesignEventCompleteFun)
+      .Op("DesignEventWithStr", &GameEvents::DesignEventWithStr)
       .Op("SoundOfOn", &GameEvents::SoundOfOn)
       .Op("BoolActive", &GameEvents::BoolActive)
       .Op("BoolDisable", &GameEvents::BoolDisable);
+
+  registry.Add<FirebaseInitialize>("FirebaseInitialize")
+      .Op("AnalyticsScore", &FirebaseInitialize::AnalyticsScore)
+      .Op("AnalyticsGroupJoin", &FirebaseInitialize::AnalyticsGroupJoin)
+      .Op("AnalyticsLevelUp", &FirebaseInitialize::AnalyticsLevelUp)
+      .Op("ResetAnalyticsData", &FirebaseInitialize::ResetAnalyticsData);
 }
 
 void ResetFlowState() {
@@ -83,6 +94,7 @@ void ResetFlowState() {
   engagement::AdsDefination::rates_us.clear();
   engagement::AdsDefination::privacy_policy.clear();
   GameEvents::Instance.Reset();
+  FirebaseInitialize::Instance.Reset();
   StaticRef::instnace.Reset();
   MainMenuButtons::instance.Reset();
   nxt_btn::instance.Reset();

@@ -16,6 +16,7 @@ const char* LogLevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+  if (level == LogLevel::Info && !enabled()) return;
   std::lock_guard lock(mutex_);
   lines_.push_back(LogLine{level, std::string(text)});
   if (lines_.size() > kMaxLines) lines_.pop_front();

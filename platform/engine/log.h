@@ -3,6 +3,7 @@
 // thread, since service threads log too.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -34,6 +35,11 @@ class Log {
   void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
+  // The engine's own log output switch: while off, information lines are dropped (neither
+  // kept nor passed to sinks); warnings and errors always go through. On at start.
+  void SetEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
+  bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
+
   // Sinks are called under the log's lock, in the writer's thread; they must not log.
   void AddSink(Sink sink);
 
@@ -48,6 +54,7 @@ class Log {
   mutable std::mutex mutex_;
   std::deque<LogLine> lines_;
   std::vector<Sink> sinks_;
+  std::atomic<bool> enabled_{true};
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/camera.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/physics.h"
@@ -68,6 +69,7 @@ World::World(const Registry& registry, Resources& resources, Backend& backend, W
   particles_ = std::make_unique<Particles>(*this);
   audio_ = std::make_unique<Audio>(*this);
   renderers_ = std::make_unique<Renderers>(*this);
+  gui_ = std::make_unique<ImmediateGui>(*this);
 }
 
 World::~World() {
@@ -507,7 +509,9 @@ void World::Frame() {
   audio_->Advance();
   RunHook(lateUpdate_, [](Component& c) { c.LateUpdate(); });
   backend_.Draw(*this);
+  gui_->BeginPass();
   RunHook(onGui_, [](Component& c) { c.OnGUI(); });
+  gui_->EndPass();
   routines_.ResumeEndOfFrame();
   if (!endOfFrame_.empty()) {
     // Work may unsubscribe itself; run a snapshot of the ids.

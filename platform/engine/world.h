@@ -38,10 +38,14 @@ class Audio;
 class Renderers;
 class Ui;
 class Camera;
+class ImmediateGui;
 
 struct WorldOptions {
   std::filesystem::path dataDir;  // preferences and other files of the player
   std::uint64_t seed = 1;
+  // Running inside the development editor. The game has no editor, so the program never
+  // sets it; editor-only behaviour (verbose monetization logs) keys off it.
+  bool isEditor = false;
 };
 
 // The engine's random generator, seeded per world so a run is repeatable.
@@ -112,6 +116,7 @@ class World {
   Audio& audio() { return *audio_; }
   Renderers& renderers() { return *renderers_; }
   Ui& ui() { return *ui_; }
+  ImmediateGui& gui() { return *gui_; }
   const WorldOptions& options() const { return options_; }
 
   // Objects. New objects belong to the active scene and are active.
@@ -237,6 +242,7 @@ class World {
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<Renderers> renderers_;
   std::unique_ptr<Ui> ui_;
+  std::unique_ptr<ImmediateGui> gui_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;   // adopted, in load order
   std::vector<std::unique_ptr<GameObject>> detached_;  // created, awaiting adoption

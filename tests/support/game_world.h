@@ -6,6 +6,8 @@
 #include "game/interaction/types.h"
 #include "game/scenes/types.h"
 #include "game/sound/types.h"
+#include "monetization/ads/types.h"
+#include "monetization/consent/types.h"
 #include "tests/support/harness.h"
 
 namespace testing_support {
@@ -15,6 +17,8 @@ inline void RegisterGameTypes(engine::Registry& registry) {
   game::RegisterInteractionTypes(registry);
   game::RegisterSceneTypes(registry);
   game::RegisterSoundTypes(registry);
+  monetization::RegisterAdsTypes(registry);
+  monetization::RegisterConsentTypes(registry);
 }
 
 inline void ResetGameState() {
@@ -22,6 +26,8 @@ inline void ResetGameState() {
   game::ResetInteractionState();
   game::ResetSceneState();
   game::ResetSoundState();
+  monetization::ResetAdsState();
+  monetization::ResetConsentState();
 }
 
 // A fresh program: statics reset, every game type registered.

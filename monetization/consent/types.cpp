@@ -1,0 +1,24 @@
+// Registration of the consent layer's component types and the reset of its statics.
+#include "monetization/consent/types.h"
+
+#include "monetization/consent/admob_consent_controller.h"
+#include "monetization/consent/consent_preferences.h"
+#include "platform/engine/registry.h"
+
+namespace monetization {
+
+void RegisterConsentTypes(engine::Registry& registry) {
+  registry.Add<AdmobConsentController>("AdmobConsentController")
+      .Op("WaitForConsentForm", &AdmobConsentController::WaitForConsentForm);
+  registry.Add<ConsentPreferences>("ConsentPreferences")
+      .Field("LoadingPanel", &ConsentPreferences::LoadingPanel)
+      .Field("SettingsBtn", &ConsentPreferences::SettingsBtn)
+      .Op("OpenSettings", &ConsentPreferences::OpenSettings)
+      .Op("SetActiveBtn", &ConsentPreferences::SetActiveBtn);
+}
+
+void ResetConsentState() {
+  // The consent outcomes live in the preferences; the folder keeps no statics of its own.
+}
+
+}  // namespace monetization
