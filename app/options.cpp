@@ -10,8 +10,8 @@ namespace app {
 namespace {
 
 // Options that take a value, and flags.
-const std::set<std::string_view> kValued = {"--assets", "--data-dir", "--seed",
-                                            "--frames", "--seconds",  "--script"};
+const std::set<std::string_view> kValued = {"--assets",  "--data-dir", "--seed",      "--frames",
+                                            "--seconds", "--script",   "--screenshot"};
 const std::set<std::string_view> kFlags = {"--headless", "--trace",        "--verbose",
                                            "--autoplay", "--check-scenes", "--help"};
 
@@ -79,6 +79,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
       o.dataDir = std::string(*value);
     else if (option == "--script")
       o.script = std::string(*value);
+    else if (option == "--screenshot")
+      o.screenshot = std::string(*value);
     else if (option == "--seed") {
       if (!WholeNumber(*value, o.seed)) return Bad(option, *value, "a whole number 0 or more");
     } else if (option == "--frames") {
@@ -96,17 +98,22 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
   if (o.autoplay && !o.script.empty())
     return OptionError{"--autoplay and --script both drive the game; give one of them"};
   if (o.checkScenes) {
-    for (std::string_view running : {"--autoplay", "--script", "--frames", "--seconds", "--trace"})
+    for (std::string_view running :
+         {"--autoplay", "--script", "--frames", "--seconds", "--trace", "--screenshot"})
       if (seen.contains(running))
         return OptionError{"--check-scenes does not run the game, so " + std::string(running) +
                            " has no place beside it"};
   }
+  if (o.headless && !o.screenshot.empty())
+    return OptionError{
+        "--screenshot is a picture of the window, so it has no place beside --headless"};
   return o;
 }
 
 std::string Usage() {
   return R"(usage: dovrenna [options]
-  --headless          run without a window, on a virtual clock (1/60 s a frame)
+  --headless          run without a window, on a virtual clock (1/60 s a frame);
+                      without it the game opens its window
   --assets DIR        asset folder (default: the installed assets, else the source tree's)
   --data-dir DIR      data folder for preferences and logs
                       (default: $XDG_DATA_HOME/dovrenna, else ~/.local/share/dovrenna)
@@ -115,6 +122,7 @@ std::string Usage() {
   --seconds S         run S seconds of game time, then quit
   --trace             print "scene NAME t=SECONDS" each time a scene becomes active
   --script FILE       perform the scripted input in FILE (a JSON list of steps)
+  --screenshot FILE   when the run is over, save what the window shows as a PNG
   --autoplay          play the walkthroughs in the asset folder's walkthroughs/
   --check-scenes      load every scene and prefab, print every problem, exit 1 if any
   --verbose           log information lines too, not only warnings and errors

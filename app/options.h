@@ -20,9 +20,10 @@ struct Options {
   bool verbose = false;
   bool autoplay = false;
   bool checkScenes = false;
-  std::filesystem::path assets;   // empty: the default asset folder
-  std::filesystem::path dataDir;  // empty: the default data folder
-  std::filesystem::path script;   // empty: no scripted input
+  std::filesystem::path assets;      // empty: the default asset folder
+  std::filesystem::path dataDir;     // empty: the default data folder
+  std::filesystem::path script;      // empty: no scripted input
+  std::filesystem::path screenshot;  // empty: none; else a PNG of the window when the run ends
   std::uint64_t seed = 1;
   std::optional<long long> frames;  // run this many frames, then quit
   std::optional<double> seconds;    // run this many game seconds, then quit

@@ -18,6 +18,9 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
+#ifdef DOVRENNA_HAS_WINDOW
+#include "platform/window/window_backend.h"
+#endif
 
 namespace app {
 
@@ -99,8 +102,53 @@ void LogTo(std::ostream& err, bool verbose, engine::LogLevel level, std::string_
   err.flush();
 }
 
+// The backend the run plays on: the headless one, or the window.
+struct Backends {
+  std::unique_ptr<backend::HeadlessBackend> headless;
+#ifdef DOVRENNA_HAS_WINDOW
+  std::unique_ptr<window::WindowBackend> window;
+#endif
+  engine::Backend* backend = nullptr;
+  backend::InputSink* input = nullptr;
+};
+
+// Opens the backend; false, with the message written, when the window cannot be had.
+bool OpenBackend(const Options& options, const engine::Resources& resources,
+                 std::function<void()> switchNetwork, Backends& out, std::ostream& err) {
+  if (options.headless) {
+    out.headless = std::make_unique<backend::HeadlessBackend>(resources.settings().screenSize);
+    out.backend = out.headless.get();
+    out.input = out.headless.get();
+    return true;
+  }
+#ifdef DOVRENNA_HAS_WINDOW
+  window::WindowOptions windowOptions;
+  windowOptions.assets = options.assets;
+  windowOptions.width = static_cast<int>(resources.settings().screenSize.x);
+  windowOptions.height = static_cast<int>(resources.settings().screenSize.y);
+  try {
+    out.window = std::make_unique<window::WindowBackend>(
+        std::move(windowOptions), window::WindowHooks{std::move(switchNetwork), {}});
+  } catch (const window::WindowError& e) {
+    if (e.noDisplay())
+      err << kProgram << "no display to open the window on (try --headless)\n";
+    else
+      err << kProgram << e.what() << '\n';
+    return false;
+  }
+  out.backend = out.window.get();
+  out.input = out.window.get();
+  return true;
+#else
+  (void)switchNetwork;
+  err << kProgram << "the desktop window is not part of this build; run with --headless\n";
+  return false;
+#endif
+}
+
 int RunGame(const Options& options, const engine::Registry& registry, engine::Resources& resources,
-            std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks) {
+            std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks,
+            std::function<void()> switchNetwork) {
   int code = 0;
   std::optional<backend::ScriptPlayer> player;
   if (!options.script.empty()) {
@@ -130,8 +178,9 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
     return 2;
   }
 
-  backend::HeadlessBackend headless(resources.settings().screenSize);
-  engine::World world(registry, resources, headless,
+  Backends backends;
+  if (!OpenBackend(options, resources, std::move(switchNetwork), backends, err)) return 2;
+  engine::World world(registry, resources, *backends.backend,
                       engine::WorldOptions{options.dataDir, options.seed});
   // What the world logged while it was made (a preference file moved aside) comes first.
   for (const auto& line : world.log().Lines()) LogTo(err, options.verbose, line.level, line.text);
@@ -179,7 +228,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
       player.emplace(it->second, hooks);
     }
     if (player) {
-      const auto status = player->BeforeFrame(world, headless);
+      const auto status = player->BeforeFrame(world, *backends.input);
       if (status.failed()) {
         err << kProgram
             << (options.autoplay ? "walkthrough " + walkthrough
@@ -220,6 +269,15 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
       }
     }
   }
+#ifdef DOVRENNA_HAS_WINDOW
+  if (backends.window && !options.screenshot.empty()) {
+    if (const auto problem = backends.window->SaveScreenshot(world, options.screenshot);
+        !problem.empty()) {
+      err << kProgram << problem << '\n';
+      if (code == 0) code = 1;
+    }
+  }
+#endif
   world.Shutdown();
   return code;
 }
@@ -227,11 +285,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
 }  // namespace
 
 int Run(const Options& options, const engine::Registry& registry, std::ostream& out,
-        std::ostream& err, const backend::ScriptHooks& hooks) {
-  if (!options.checkScenes && !options.headless) {
-    err << kProgram << "the desktop window is not part of this build yet; run with --headless\n";
-    return 2;
-  }
+        std::ostream& err, const backend::ScriptHooks& hooks, std::function<void()> switchNetwork) {
   std::unique_ptr<engine::Resources> resources;
   try {
     resources = std::make_unique<engine::Resources>(options.assets);
@@ -241,7 +295,7 @@ int Run(const Options& options, const engine::Registry& registry, std::ostream& 
   }
   try {
     if (options.checkScenes) return CheckScenes(registry, *resources, out);
-    return RunGame(options, registry, *resources, out, err, hooks);
+    return RunGame(options, registry, *resources, out, err, hooks, std::move(switchNetwork));
   } catch (const std::exception& e) {
     // Component failures are caught by the engine; this is the engine itself failing.
     err << kProgram << "the run stopped on an unexpected error: " << e.what() << '\n';

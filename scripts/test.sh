@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds the debug configuration and runs every test, after installing what is missing.
+# The window tests need a display: without one (DISPLAY unset) a virtual X server is started
+# for the run and stopped after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,4 +13,6 @@ if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
+source scripts/virtual-display.sh
+start_virtual_display
 ctest --preset debug -j "$jobs"

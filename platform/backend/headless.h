@@ -2,11 +2,12 @@
 // scripts and tests, and no drawing.
 #pragma once
 
+#include "platform/backend/input_sink.h"
 #include "platform/engine/backend.h"
 
 namespace backend {
 
-class HeadlessBackend final : public engine::Backend {
+class HeadlessBackend final : public engine::Backend, public InputSink {
  public:
   explicit HeadlessBackend(engine::Vector2 screen = {1280, 720}) : screen_(screen) {}
 
@@ -21,6 +22,7 @@ class HeadlessBackend final : public engine::Backend {
   void SetScreenSize(engine::Vector2 size) { screen_ = size; }
   // What the devices report from the next frame on.
   engine::RawInput& input() { return input_; }
+  engine::RawInput& scriptedInput() override { return input_; }
   long framesDrawn() const { return frames_drawn_; }
 
  private:

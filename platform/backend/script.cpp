@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 
-#include "platform/backend/headless.h"
 #include "platform/backend/screen_point.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
@@ -158,7 +157,8 @@ Script Script::ParseText(std::string_view text) {
 ScriptPlayer::ScriptPlayer(Script script, ScriptHooks hooks)
     : script_(std::move(script)), hooks_(std::move(hooks)) {}
 
-ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, HeadlessBackend& backend) {
+ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, InputSink& sink) {
+  engine::RawInput& input = sink.scriptedInput();
   if (!status_.running()) return status_;
   const auto& steps = script_.steps();
   while (index_ < steps.size()) {
@@ -169,10 +169,10 @@ ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, HeadlessBac
       startTime_ =
           step.kind == Kind::Wait ? world.time().time() : world.time().realtimeSinceStartup();
     }
-    const Progress progress = Advance(step, world, backend);
+    const Progress progress = Advance(step, world, input);
     if (progress == Progress::NeedsFrame) return status_;
     if (progress == Progress::Failed) {
-      ReleaseAll(backend);
+      ReleaseAll(input);
       status_ = {State::Failed, Where(step) + ": " + failure_};
       return status_;
     }
@@ -184,10 +184,9 @@ ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, HeadlessBac
 }
 
 ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::World& world,
-                                             HeadlessBackend& backend) {
+                                             engine::RawInput& input) {
   const double real = world.time().realtimeSinceStartup();
   const auto elapsed = [&](double now) { return now - startTime_ + kTimeSlack >= step.seconds; };
-  auto& input = backend.input();
   switch (step.kind) {
     case Kind::Wait:
       return elapsed(world.time().time()) ? Progress::Finished : Progress::NeedsFrame;
@@ -196,13 +195,13 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
 
     case Kind::Tap:
       if (phase_ == 0) {
-        if (!PointOf(step.name, world, backend, from_)) return Progress::Failed;
-        Press(backend, 0, from_);
+        if (!PointOf(step.name, world, from_)) return Progress::Failed;
+        Press(input, 0, from_);
         phase_ = 1;
         return Progress::NeedsFrame;
       }
       if (phase_ == 1) {
-        ReleaseAll(backend);
+        ReleaseAll(input);
         phase_ = 2;
         return Progress::NeedsFrame;
       }
@@ -211,20 +210,20 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
     case Kind::Drag:
       // Phase 0 presses; phases 1..kDragFrames move; then one frame released.
       if (phase_ == 0) {
-        if (!PointOf(step.name, world, backend, from_) || !PointOf(step.to, world, backend, to_))
+        if (!PointOf(step.name, world, from_) || !PointOf(step.to, world, to_))
           return Progress::Failed;
-        Press(backend, 0, from_);
+        Press(input, 0, from_);
         phase_ = 1;
         return Progress::NeedsFrame;
       }
       if (phase_ <= kDragFrames) {
         const float t = static_cast<float>(phase_) / kDragFrames;
-        Press(backend, 0, from_ + (to_ - from_) * t);
+        Press(input, 0, from_ + (to_ - from_) * t);
         ++phase_;
         return Progress::NeedsFrame;
       }
       if (phase_ == kDragFrames + 1) {
-        ReleaseAll(backend);
+        ReleaseAll(input);
         ++phase_;
         return Progress::NeedsFrame;
       }
@@ -256,18 +255,18 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
 
     case Kind::Fingers:
       if (phase_ == 0) {
-        const engine::Vector2 centre = backend.ScreenSize() / 2;
+        const engine::Vector2 screen = world.backend().ScreenSize();
+        const engine::Vector2 centre = screen / 2;
         for (int i = 0; i < step.fingers; ++i) {
           const float offset = (static_cast<float>(i) - (step.fingers - 1) / 2.0f) * kFingerSpacing;
-          Press(backend, i,
-                {std::clamp(centre.x + offset, 0.0f, backend.ScreenSize().x), centre.y});
+          Press(input, i, {std::clamp(centre.x + offset, 0.0f, screen.x), centre.y});
         }
         phase_ = 1;
         return Progress::NeedsFrame;
       }
       if (phase_ == 1) {
         if (!elapsed(real)) return Progress::NeedsFrame;
-        ReleaseAll(backend);
+        ReleaseAll(input);
         phase_ = 2;
         return Progress::NeedsFrame;
       }
@@ -299,15 +298,14 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
   return Progress::Finished;
 }
 
-bool ScriptPlayer::PointOf(const std::string& name, engine::World& world, HeadlessBackend& backend,
-                           engine::Vector2& out) {
+bool ScriptPlayer::PointOf(const std::string& name, engine::World& world, engine::Vector2& out) {
   engine::GameObject* object = world.Find(name);
   if (!object) {
     Fail("no active object named \"" + name + "\"");
     return false;
   }
   const auto point = ScreenPointOf(world, *object);
-  const engine::Vector2 screen = backend.ScreenSize();
+  const engine::Vector2 screen = world.backend().ScreenSize();
   if (!point || point->x < 0 || point->y < 0 || point->x > screen.x || point->y > screen.y) {
     Fail("\"" + name + "\" is not on the screen");
     return false;
@@ -316,8 +314,7 @@ bool ScriptPlayer::PointOf(const std::string& name, engine::World& world, Headle
   return true;
 }
 
-void ScriptPlayer::Press(HeadlessBackend& backend, int id, engine::Vector2 at) {
-  auto& input = backend.input();
+void ScriptPlayer::Press(engine::RawInput& input, int id, engine::Vector2 at) {
   input.pointer = at;
   for (auto& f : input.fingers)
     if (f.id == id) {
@@ -328,13 +325,13 @@ void ScriptPlayer::Press(HeadlessBackend& backend, int id, engine::Vector2 at) {
   held_.push_back(id);
 }
 
-void ScriptPlayer::ReleaseAll(HeadlessBackend& backend) {
-  auto& fingers = backend.input().fingers;
+void ScriptPlayer::ReleaseAll(engine::RawInput& input) {
+  auto& fingers = input.fingers;
   std::erase_if(fingers, [this](const engine::RawFinger& f) {
     return std::find(held_.begin(), held_.end(), f.id) != held_.end();
   });
   held_.clear();
-  backend.input().backDown = false;
+  input.backDown = false;
 }
 
 }  // namespace backend

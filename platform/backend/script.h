@@ -1,5 +1,5 @@
-// Scripted input: a JSON list of steps performed through the headless backend's raw input
-// (fingers with screen positions, the back key), one frame at a time, as a person would.
+// Scripted input: a JSON list of steps performed through the backend's raw input (fingers
+// with screen positions, the back key), one frame at a time, as a person would.
 // Tests, the scripted full run and `dovrenna --script` all play scripts with ScriptPlayer.
 //
 // Steps (times in seconds, never negative):
@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/input_sink.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -29,8 +30,6 @@ class World;
 }
 
 namespace backend {
-
-class HeadlessBackend;
 
 // A script that does not validate: every problem, one line each naming the step.
 class ScriptError : public std::runtime_error {
@@ -75,9 +74,9 @@ struct ScriptHooks {
 };
 
 // Plays a script as a per-frame state machine: call BeforeFrame before every World::Frame.
-// It sets the backend's input for the coming frame and answers whether to run it (Running),
-// or that the script is over (Done) or has failed (Failed, with a message naming the step).
-// Taps and drags use finger 0; the player lifts every finger it holds when it fails.
+// It sets the backend's input (its InputSink) for the coming frame and answers whether to run it
+// (Running), or that the script is over (Done) or has failed (Failed, with a message naming the
+// step). Taps and drags use finger 0; the player lifts every finger it holds when it fails.
 class ScriptPlayer {
  public:
   enum class State { Running, Done, Failed };
@@ -93,7 +92,7 @@ class ScriptPlayer {
 
   explicit ScriptPlayer(Script script, ScriptHooks hooks = {});
 
-  Status BeforeFrame(engine::World& world, HeadlessBackend& backend);
+  Status BeforeFrame(engine::World& world, InputSink& input);
 
   const Status& status() const { return status_; }
   // 0-based index of the step being played (the number of steps when done).
@@ -102,11 +101,10 @@ class ScriptPlayer {
 
  private:
   enum class Progress { NeedsFrame, Finished, Failed };
-  Progress Advance(const ScriptStep& step, engine::World& world, HeadlessBackend& backend);
-  bool PointOf(const std::string& name, engine::World& world, HeadlessBackend& backend,
-               engine::Vector2& out);
-  void Press(HeadlessBackend& backend, int id, engine::Vector2 at);
-  void ReleaseAll(HeadlessBackend& backend);
+  Progress Advance(const ScriptStep& step, engine::World& world, engine::RawInput& input);
+  bool PointOf(const std::string& name, engine::World& world, engine::Vector2& out);
+  void Press(engine::RawInput& input, int id, engine::Vector2 at);
+  void ReleaseAll(engine::RawInput& input);
   void Fail(std::string why) { failure_ = std::move(why); }
 
   Script script_;

@@ -25,6 +25,7 @@ TEST(Options, GoodCommandLines) {
   EXPECT_FALSE(o.frames);
   EXPECT_FALSE(o.seconds);
   EXPECT_TRUE(o.assets.empty());
+  EXPECT_TRUE(o.screenshot.empty());
 
   parsed = app::ParseOptions(Args(
       {"--headless", "--trace", "--verbose", "--seed", "18446744073709551615", "--frames", "12",
@@ -43,6 +44,10 @@ TEST(Options, GoodCommandLines) {
   o = std::get<app::Options>(app::ParseOptions(Args({"--headless", "--autoplay", "--seconds=.5"})));
   EXPECT_TRUE(o.autoplay);
   EXPECT_EQ(o.seconds, 0.5);
+  o = std::get<app::Options>(
+      app::ParseOptions(Args({"--seconds", "3", "--screenshot", "out/shot.png"})));
+  EXPECT_EQ(o.screenshot, "out/shot.png");
+  EXPECT_FALSE(o.headless);
   o = std::get<app::Options>(app::ParseOptions(Args({"--check-scenes", "--assets", "x"})));
   EXPECT_TRUE(o.checkScenes);
   // --help wins over everything else on the line.
@@ -79,6 +84,10 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--autoplay", "--script", "s.json"}, "give one of them"},
       {{"--check-scenes", "--seconds", "3"}, "--check-scenes does not run the game, so --seconds"},
       {{"--check-scenes", "--script", "s.json"}, "so --script has no place"},
+      {{"--check-scenes", "--screenshot", "s.png"}, "so --screenshot has no place"},
+      {{"--headless", "--screenshot=s.png"}, "--screenshot is a picture of the window"},
+      {{"--screenshot"}, "--screenshot needs a value"},
+      {{"--screenshot="}, "--screenshot needs a value"},
   };
   for (const auto& c : cases) {
     const auto parsed = app::ParseOptions(Args(c.args));

@@ -45,10 +45,11 @@ std::string Quoted(const std::string& arg) {
   return out;
 }
 
-// Runs the program with no standard input, as CI does.
-Outcome RunProgram(const std::vector<std::string>& args) {
+// Runs the program with no standard input, as CI does; `environment` goes before the
+// command ("env -u DISPLAY").
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& environment = "") {
   TempFolder capture;
-  std::string command = Quoted(DOVRENNA_BINARY);
+  std::string command = environment + Quoted(DOVRENNA_BINARY);
   for (const auto& a : args) {
     command += ' ';
     command += Quoted(a);
@@ -153,17 +154,20 @@ TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
   struct Case {
     std::vector<std::string> args;
     const char* err;
+    const char* environment = "";
   };
   const std::vector<Case> cases = {
       {{"--frames", "ten"}, "dovrenna: --frames: \"ten\" is not a whole number 1 or more\nusage:"},
       {{"--bogus"}, "dovrenna: unknown option --bogus\nusage: dovrenna"},
+      {{"--headless", "--screenshot", "shot.png"}, "--screenshot is a picture of the window"},
       {{"--seconds", "1"},
-       "dovrenna: the desktop window is not part of this build yet; run with --headless\n"},
+       "dovrenna: no display to open the window on (try --headless)\n",
+       "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "},
       {{"--headless", "--assets", "/nonexistent/assets"}, "project.json: cannot be opened\n"},
       {{"--headless", "--autoplay"}, "--autoplay has nothing to play"},
   };
   for (const auto& c : cases) {
-    const auto o = RunProgram(c.args);
+    const auto o = RunProgram(c.args, c.environment);
     EXPECT_EQ(o.code, 2) << c.args[0];
     EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");

@@ -1,0 +1,2 @@
+// The engagement layer's own unit.
+#include "engagement/ads_defination.h"

@@ -1,0 +1,93 @@
+// The sound mixer: the engine lists what is sounding each frame (Audio::Playing); the mixer
+// keeps one stream per playing id and mixes them in the audio device's callback thread. Clip
+// sources are decoded once into the mixing format: WAV files (converted from whatever they
+// hold) and generated tones.
+//
+// A tone: {"tone": {"freq": HZ, "length": S, "shape": "sine"|"square"|"triangle",
+// "volume": 0..1}}; defaults 440 Hz, the clip's length, "sine", 0.5. Its ends are faded
+// over a few milliseconds so it does not click.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/audio.h"
+#include "platform/engine/log.h"
+
+namespace engine {
+struct AudioClip;
+}
+
+namespace window {
+
+constexpr int kMixRate = 48000;  // frames per second
+constexpr int kMixChannels = 2;  // interleaved left, right
+
+// A decoded clip: interleaved stereo float frames at kMixRate.
+struct ClipSamples {
+  std::vector<float> samples;
+  std::size_t frames() const { return samples.size() / kMixChannels; }
+};
+
+// Both throw std::runtime_error saying what is wrong with the source.
+ClipSamples MakeTone(const nlohmann::json& tone, float clipLength);
+ClipSamples LoadWav(const std::filesystem::path& file);
+
+// Decoded clips by clip, made on first use; a clip that cannot be decoded is one warning and
+// stays silent.
+class ClipCache {
+ public:
+  explicit ClipCache(std::filesystem::path assetRoot) : root_(std::move(assetRoot)) {}
+  std::shared_ptr<const ClipSamples> Of(const engine::AudioClip& clip, engine::Log& log);
+
+ private:
+  std::filesystem::path root_;
+  std::map<const engine::AudioClip*, std::shared_ptr<const ClipSamples>> clips_;
+};
+
+class Mixer {
+ public:
+  // One sound to play, as the main thread hands it over.
+  struct Voice {
+    std::uint64_t id = 0;
+    std::shared_ptr<const ClipSamples> clip;
+    double time = 0;  // seconds into the clip, as the engine has it
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+  };
+
+  // Main thread, once a frame: the sounds in play now. A new id starts at its time; a known
+  // one keeps its own place (jumping to the engine's only when they drift apart by more than
+  // a quarter second) and takes the new volume, pitch and loop; ids no longer listed stop.
+  // While `paused` nothing moves on and nothing is heard; places are kept.
+  void Update(const std::vector<Voice>& voices, bool paused);
+  // Audio thread: adds every stream into `out` (interleaved stereo, `frames` frames),
+  // which it first clears.
+  void Mix(float* out, int frames);
+  std::size_t streamCount() const;
+
+ private:
+  struct Stream {
+    Voice voice;
+    double position = 0;  // frames into the clip
+    float gain = 0;       // volume heard in the last buffer, ramped towards voice.volume
+    bool ended = false;
+  };
+  mutable std::mutex mutex_;
+  std::vector<Stream> streams_;
+  bool paused_ = false;
+};
+
+// Mixer voices for what the engine plays now.
+void CollectVoices(const std::vector<engine::Audio::Voice>& playing, ClipCache& clips,
+                   engine::Log& log, std::vector<Mixer::Voice>& out);
+
+}  // namespace window

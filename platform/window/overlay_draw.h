@@ -1,0 +1,56 @@
+// The simulated services on the screen, drawn over the game from their read model
+// (services::ScreenOverlays): banner and medium-rectangle boxes at their anchors with a
+// label, sheets covering the screen (full-screen ads with a close "X", the consent form and
+// privacy options, the review sheet) with their choices as buttons, and toasts as rounded
+// strips near the bottom. Presses on them are answered here and never reach the game; while
+// a sheet is open, no press does.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/services/overlays.h"
+#include "platform/window/text.h"
+
+namespace window {
+
+class OverlayDrawer {
+ public:
+  OverlayDrawer(SDL_Renderer& renderer, TextCache& texts) : renderer_(renderer), texts_(texts) {}
+  // Draws the state at `width` × `height` pixels and remembers where its buttons are.
+  void Draw(const services::OverlayState& state, int width, int height, engine::Log& log);
+  // A press at a point in SDL's pixel coordinates (origin top-left): answers the overlay
+  // under it. True when the press is the overlays' (so the game does not get it).
+  bool Press(services::ScreenOverlays& overlays, float x, float y) const;
+  bool modal() const { return modal_; }
+
+  // Why a sheet's close "X" is the choice it is: "Close" when offered, else the last one.
+  static std::size_t CloseChoice(const services::OverlaySheet& sheet);
+
+ private:
+  struct Target {
+    SDL_FRect rect;
+    int sheet = 0;  // 0: a box
+    int box = 0;
+    std::size_t choice = 0;
+  };
+  void Label(const std::string& text, int pixels, float cx, float cy, engine::Color color,
+             engine::Log& log);
+  void DrawBox(const services::OverlayBox& box, int width, int height, float dp, engine::Log& log);
+  void DrawSheet(const services::OverlaySheet& sheet, int width, int height, float dp,
+                 engine::Log& log);
+  void DrawToasts(const std::vector<services::OverlayToast>& toasts, int width, int height,
+                  float dp, engine::Log& log);
+
+  SDL_Renderer& renderer_;
+  TextCache& texts_;
+  std::vector<Target> targets_;
+  std::vector<SDL_Vertex> vertices_;
+  bool modal_ = false;
+};
+
+}  // namespace window

@@ -1,0 +1,204 @@
+// Sprite pictures: fonts, composition of drawings, file decoding and the texture cache.
+#include "platform/window/pictures.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/resources.h"
+
+namespace window {
+
+namespace {
+
+constexpr int kEmojiFontSize = 109;  // the emoji font's one bitmap size
+constexpr int kMaxPicture = 4096;    // pixels a side; larger sprites are drawn scaled up
+constexpr int kDotSize = 32;
+
+int PictureSide(float pixels) {
+  return std::clamp(static_cast<int>(std::lround(pixels)), 1, kMaxPicture);
+}
+
+// Draws a glyph pixmap into a box, as large as fits with its proportions kept, centred.
+void DrawFitted(Pixmap& dst, const Pixmap& glyphs, const engine::Rect& box, bool grow) {
+  if (glyphs.width() <= 0 || glyphs.height() <= 0) return;
+  float scale = std::min(box.width / static_cast<float>(glyphs.width()),
+                         box.height / static_cast<float>(glyphs.height()));
+  if (!grow) scale = std::min(scale, 1.0f);
+  const float w = static_cast<float>(glyphs.width()) * scale;
+  const float h = static_cast<float>(glyphs.height()) * scale;
+  dst.DrawScaled(glyphs, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h);
+}
+
+// Where glyphs were to go but their font is missing.
+void FallbackBox(Pixmap& dst, const engine::Rect& box) {
+  const Pixmap patch = FallbackPicture(std::max(1, static_cast<int>(box.width)),
+                                       std::max(1, static_cast<int>(box.height)));
+  dst.DrawScaled(patch, box.x, box.y, box.width, box.height);
+}
+
+}  // namespace
+
+Fonts::Fonts(FontFiles files) : files_(std::move(files)) {}
+
+TTF_Font* Fonts::Open(const std::filesystem::path& file, int size, const char* what,
+                      engine::Log& log) {
+  if (!ttf_.ok()) {
+    if (reported_.insert("ttf").second)
+      log.Warning(std::string("the font library cannot start (") + SdlError() + "); " + what +
+                  " are drawn as magenta boxes");
+    return nullptr;
+  }
+  TTF_Font* font = TTF_OpenFont(file.c_str(), size);
+  if (!font && reported_.insert(file.string()).second)
+    log.Warning(std::string("the ") + what + " font " + file.string() + " cannot be opened (" +
+                SdlError() + "); " + what + " are drawn as magenta boxes");
+  return font;
+}
+
+TTF_Font* Fonts::Emoji(engine::Log& log) {
+  if (!emoji_ && !reported_.contains(files_.emoji.string()))
+    emoji_.reset(Open(files_.emoji, kEmojiFontSize, "emoji", log));
+  return emoji_.get();
+}
+
+TTF_Font* Fonts::Text(int pixels, engine::Log& log) {
+  pixels = std::clamp(pixels, 1, 1000);
+  if (auto it = text_.find(pixels); it != text_.end()) return it->second.get();
+  if (reported_.contains(files_.text.string())) return nullptr;
+  FontHandle font(Open(files_.text, pixels, "text", log));
+  if (!font) return nullptr;
+  return text_.emplace(pixels, std::move(font)).first->second.get();
+}
+
+Pixmap PixmapOf(SDL_Surface& surface) {
+  SurfaceHandle rgba(SDL_ConvertSurfaceFormat(&surface, SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba) return {};
+  if (SDL_LockSurface(rgba.get()) != 0) return {};
+  Pixmap out = Pixmap::FromRgba8(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
+                                 rgba->pitch);
+  SDL_UnlockSurface(rgba.get());
+  return out;
+}
+
+Pixmap RenderGlyphs(TTF_Font& font, const std::string& text, engine::Color color) {
+  const auto byte = [](float v) {
+    return static_cast<Uint8>(std::lround(engine::math::Clamp01(v) * 255));
+  };
+  const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+  SurfaceHandle surface(TTF_RenderUTF8_Blended(&font, text.c_str(), c));
+  if (!surface) return {};
+  return PixmapOf(*surface);
+}
+
+Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
+  const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
+  const auto& picture = sprite.picture;
+  const std::string where = "sprite \"" + sprite.name + "\": ";
+  const bool hasFile = picture.is_object() && picture.contains("file");
+  const bool hasDraw = picture.is_object() && picture.contains("draw");
+  if (hasFile == hasDraw) {
+    log.Warning(where +
+                (hasFile ? "give \"file\" or \"draw\", not both"
+                         : "no picture (give \"file\" or \"draw\")") +
+                "; it is drawn as a magenta box");
+    return FallbackPicture(w, h);
+  }
+  if (hasDraw) return MakeDrawing(sprite, picture["draw"], log);
+
+  const auto& file = picture["file"];
+  if (!file.is_string() || file.get<std::string>().empty()) {
+    log.Warning(where + "\"file\" is the path of a picture file; it is drawn as a magenta box");
+    return FallbackPicture(w, h);
+  }
+  const auto path = root_ / file.get<std::string>();
+  SurfaceHandle surface(IMG_Load(path.c_str()));
+  Pixmap out = surface ? PixmapOf(*surface) : Pixmap();
+  if (out.width() <= 0) {
+    log.Warning(where + "the picture file " + path.string() + " cannot be read (" + SdlError() +
+                "); it is drawn as a magenta box");
+    return FallbackPicture(w, h);
+  }
+  return out;
+}
+
+Pixmap PictureMaker::MakeDrawing(const engine::Sprite& sprite, const nlohmann::json& draw,
+                                 engine::Log& log) {
+  const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
+  Drawing drawing;
+  try {
+    drawing = ParseDrawing(draw);
+  } catch (const PictureError& e) {
+    log.Warning("sprite \"" + sprite.name + "\": " + e.what() + "; it is drawn as a magenta box");
+    return FallbackPicture(w, h);
+  }
+  Pixmap out = DrawShape(drawing, w, h);
+  if (!drawing.emoji.empty()) {
+    const auto box = EmojiBox(drawing, w, h);
+    TTF_Font* font = fonts_.Emoji(log);
+    const Pixmap glyph =
+        font ? RenderGlyphs(*font, drawing.emoji, engine::Color::White()) : Pixmap();
+    if (glyph.width() > 0)
+      DrawFitted(out, glyph, box, true);
+    else
+      FallbackBox(out, box);
+  }
+  if (!drawing.text.empty()) {
+    const auto box = TextBox(drawing, w, h);
+    // The largest size whose line fits the box: measured once, then scaled to fit.
+    int pixels = std::max(1, static_cast<int>(box.height * 0.8f));
+    TTF_Font* font = fonts_.Text(pixels, log);
+    int tw = 0, th = 0;
+    if (font && TTF_SizeUTF8(font, drawing.text.c_str(), &tw, &th) == 0 && tw > box.width) {
+      pixels = std::max(1, static_cast<int>(static_cast<float>(pixels) * box.width / tw));
+      font = fonts_.Text(pixels, log);
+    }
+    const Pixmap glyphs = font ? RenderGlyphs(*font, drawing.text, drawing.textColor) : Pixmap();
+    if (glyphs.width() > 0)
+      DrawFitted(out, glyphs, box, false);
+    else
+      FallbackBox(out, box);
+  }
+  return out;
+}
+
+Texture MakeTexture(SDL_Renderer& renderer, const Pixmap& pixmap) {
+  Texture out;
+  if (pixmap.width() <= 0 || pixmap.height() <= 0) return out;
+  out.handle.reset(SDL_CreateTexture(&renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                     pixmap.width(), pixmap.height()));
+  if (!out.handle) return out;
+  const auto bytes = pixmap.ToRgba8();
+  SDL_UpdateTexture(out.get(), nullptr, bytes.data(), pixmap.width() * 4);
+  SDL_SetTextureBlendMode(out.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(out.get(), SDL_ScaleModeLinear);
+  out.width = pixmap.width();
+  out.height = pixmap.height();
+  return out;
+}
+
+const Texture& Pictures::Of(const engine::Sprite& sprite, engine::Log& log) {
+  if (auto it = textures_.find(&sprite); it != textures_.end()) return it->second;
+  Texture texture = MakeTexture(renderer_, maker_.Make(sprite, log));
+  if (!texture.get())
+    log.Warning("sprite \"" + sprite.name + "\": no texture for its picture (" + SdlError() + ")");
+  return textures_.emplace(&sprite, std::move(texture)).first->second;
+}
+
+const Texture& Pictures::SoftDot() {
+  if (dot_.get()) return dot_;
+  Pixmap dot(kDotSize, kDotSize);
+  const float r = kDotSize / 2.0f;
+  for (int y = 0; y < kDotSize; ++y)
+    for (int x = 0; x < kDotSize; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f - r) / r;
+      const float dy = (static_cast<float>(y) + 0.5f - r) / r;
+      const float fall = std::max(0.0f, 1 - (dx * dx + dy * dy));
+      dot.Blend(x, y, engine::Color::White(), fall * fall);
+    }
+  dot_ = MakeTexture(renderer_, dot);
+  return dot_;
+}
+
+}  // namespace window

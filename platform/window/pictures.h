@@ -1,0 +1,97 @@
+// Sprite pictures as textures, each made once: an image file decoded from the asset folder,
+// or a drawing (pixmap.h) with its emoji from the colour emoji font and its word in bold
+// type. Whatever cannot be made (a missing file, font or a bad description) is one warning
+// in the log and a magenta box in its place; nothing here throws at the game.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/engine/log.h"
+#include "platform/window/pixmap.h"
+#include "platform/window/sdl.h"
+
+namespace engine {
+struct Sprite;
+}
+
+namespace window {
+
+struct FontFiles {
+  // The colour emoji font has a single bitmap size: glyphs of about 136 × 128 pixels
+  // whatever size is asked, opened at 109 and scaled where they are drawn.
+  std::filesystem::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  // The game's type, for words in pictures and UI texts.
+  std::filesystem::path text = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+// Opened fonts, by pixel size; a font that cannot be opened is reported once.
+class Fonts {
+ public:
+  explicit Fonts(FontFiles files);
+  TTF_Font* Emoji(engine::Log& log);
+  TTF_Font* Text(int pixels, engine::Log& log);
+  const FontFiles& files() const { return files_; }
+
+ private:
+  TTF_Font* Open(const std::filesystem::path& file, int size, const char* what, engine::Log& log);
+
+  FontFiles files_;
+  TtfLibrary ttf_;
+  FontHandle emoji_;
+  std::map<int, FontHandle> text_;
+  std::set<std::string> reported_;
+};
+
+// A surface as a pixmap (any SDL pixel format).
+Pixmap PixmapOf(SDL_Surface& surface);
+// `text` rendered in `font`, straight white (tinted where drawn); empty when it fails.
+Pixmap RenderGlyphs(TTF_Font& font, const std::string& text, engine::Color color);
+
+// Composes the CPU picture of a sprite. Problems go to `log` (the caller warns once per
+// sprite); the result is always a picture to show.
+class PictureMaker {
+ public:
+  PictureMaker(Fonts& fonts, std::filesystem::path assetRoot)
+      : fonts_(fonts), root_(std::move(assetRoot)) {}
+  // A "draw" sprite's picture at its pixel size, or the fallback. File pictures are decoded
+  // here too (their own size).
+  Pixmap Make(const engine::Sprite& sprite, engine::Log& log);
+
+ private:
+  Pixmap MakeDrawing(const engine::Sprite& sprite, const nlohmann::json& draw, engine::Log& log);
+  Fonts& fonts_;
+  std::filesystem::path root_;
+};
+
+struct Texture {
+  TextureHandle handle;
+  int width = 0, height = 0;
+  SDL_Texture* get() const { return handle.get(); }
+};
+
+// A texture from a pixmap, blended and smoothly scaled; an empty one when the renderer
+// refuses it.
+Texture MakeTexture(SDL_Renderer& renderer, const Pixmap& pixmap);
+
+class Pictures {
+ public:
+  Pictures(SDL_Renderer& renderer, Fonts& fonts, std::filesystem::path assetRoot)
+      : renderer_(renderer), maker_(fonts, std::move(assetRoot)) {}
+  const Texture& Of(const engine::Sprite& sprite, engine::Log& log);
+  // A small round soft dot (white, fading to its rim), tinted per particle.
+  const Texture& SoftDot();
+  std::size_t size() const { return textures_.size(); }
+
+ private:
+  SDL_Renderer& renderer_;
+  PictureMaker maker_;
+  std::map<const engine::Sprite*, Texture> textures_;
+  Texture dot_;
+};
+
+}  // namespace window

@@ -1,0 +1,324 @@
+// One frame of the world in the window: sprites with tint, flips, rotation and scrolling
+// pictures, soft particles, and UI images (with fills), texts and greyed buttons.
+#include "platform/window/scene_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/gui.h"
+#include "platform/engine/particles.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/world.h"
+
+namespace window {
+
+namespace {
+
+using engine::Color;
+
+constexpr int kRadialSteps = 72;       // segments of a full radial fill
+constexpr float kParticleFade = 0.3f;  // particles fade out over this last part of their life
+constexpr int kCornerSteps = 6;        // segments of a round corner
+
+Uint8 Byte(float v) {
+  return static_cast<Uint8>(std::lround(engine::math::Clamp01(v) * 255));
+}
+
+Color Times(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+float Fraction(float v) {
+  return v - std::floor(v);
+}
+
+// A button that is there but not interactable greys its own graphics and its children's.
+bool Greyed(const engine::GameObject& object) {
+  for (const engine::GameObject* o = &object; o; o = o->parent())
+    if (const auto* b = o->GetComponent<engine::Button>(); b && b->enabled() && !b->interactable)
+      return true;
+  return false;
+}
+
+// Where a ray from the centre of `r` at `angle` (radians, 0 = up, clockwise) leaves it.
+SDL_FPoint RayToEdge(const SDL_FRect& r, float angle) {
+  const float dx = std::sin(angle), dy = -std::cos(angle);
+  const float hw = r.w / 2, hh = r.h / 2;
+  const float tx = std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f;
+  const float ty = std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f;
+  const float t = std::min(tx, ty);
+  return {r.x + hw + dx * t, r.y + hh + dy * t};
+}
+
+}  // namespace
+
+SDL_Color ToSdl(Color c) {
+  return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+void Tint(SDL_Texture& texture, Color color) {
+  SDL_SetTextureColorMod(&texture, Byte(color.r), Byte(color.g), Byte(color.b));
+  SDL_SetTextureAlphaMod(&texture, Byte(color.a));
+}
+
+void FillRoundRect(SDL_Renderer& renderer, const SDL_FRect& rect, float radius, Color color,
+                   std::vector<SDL_Vertex>& v) {
+  radius = std::clamp(radius, 0.0f, std::min(rect.w, rect.h) / 2);
+  const SDL_Color c = ToSdl(color);
+  v.clear();
+  const auto tri = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint d) {
+    v.push_back({a, c, {0, 0}});
+    v.push_back({b, c, {0, 0}});
+    v.push_back({d, c, {0, 0}});
+  };
+  const auto quad = [&](float x0, float y0, float x1, float y1) {
+    tri({x0, y0}, {x1, y0}, {x1, y1});
+    tri({x0, y0}, {x1, y1}, {x0, y1});
+  };
+  const float l = rect.x, t = rect.y, r = rect.x + rect.w, b = rect.y + rect.h;
+  quad(l + radius, t, r - radius, b);
+  quad(l, t + radius, l + radius, b - radius);
+  quad(r - radius, t + radius, r, b - radius);
+  const SDL_FPoint centres[4] = {{l + radius, t + radius},
+                                 {r - radius, t + radius},
+                                 {r - radius, b - radius},
+                                 {l + radius, b - radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    const float start = engine::math::kPi * (1 + 0.5f * static_cast<float>(corner));
+    for (int i = 0; i < kCornerSteps; ++i) {
+      const float a0 = start + engine::math::kPi / 2 * static_cast<float>(i) / kCornerSteps;
+      const float a1 = start + engine::math::kPi / 2 * static_cast<float>(i + 1) / kCornerSteps;
+      const SDL_FPoint o = centres[corner];
+      tri(o, {o.x + std::cos(a0) * radius, o.y + std::sin(a0) * radius},
+          {o.x + std::cos(a1) * radius, o.y + std::sin(a1) * radius});
+    }
+  }
+  SDL_RenderGeometry(&renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void SceneDrawer::Draw(engine::World& world, int width, int height) {
+  const engine::Camera* camera = world.mainCamera();
+  const Color background = camera ? camera->backgroundColor : Color::Black();
+  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(&renderer_, Byte(background.r), Byte(background.g), Byte(background.b),
+                         255);
+  SDL_RenderClear(&renderer_);
+  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+
+  if (camera) {
+    const engine::Rect viewRect = camera->viewRect();
+    View view{camera, static_cast<float>(width), static_cast<float>(height)};
+    view.unitsToX = viewRect.width > 0 ? static_cast<float>(width) / viewRect.width : 1;
+    view.unitsToY = viewRect.height > 0 ? static_cast<float>(height) / viewRect.height : 1;
+    world.renderers().DrawList(renderers_);
+    for (engine::Renderer* r : renderers_) {
+      if (const auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(r))
+        DrawSprite(world, *sprite, view);
+      else if (const auto* system = dynamic_cast<const engine::ParticleSystem*>(r))
+        DrawParticles(*system, view);
+    }
+  }
+
+  world.ui().DrawOrder(graphics_);
+  for (const auto& drawn : graphics_) DrawGraphic(world, drawn, static_cast<float>(height));
+  DrawGuiButtons(world);
+}
+
+void SceneDrawer::DrawGuiButtons(engine::World& world) {
+  // The immediate-mode GUI's buttons of its latest pass, over the canvases.
+  for (const auto& b : world.gui().buttons()) {
+    const SDL_FRect rect{b.rect.x, b.rect.y, b.rect.width, b.rect.height};
+    if (rect.w <= 0 || rect.h <= 0) continue;
+    FillRoundRect(renderer_, rect, std::min(rect.h, rect.w) * 0.2f, b.color, vertices_);
+    const bool light = 0.3f * b.color.r + 0.59f * b.color.g + 0.11f * b.color.b > 0.6f;
+    const int pixels = std::max(1, static_cast<int>(rect.h * 0.45f));
+    const Texture* label = texts_.Get(b.label, pixels, 0, engine::Text::Align::Center, world.log());
+    if (!label) continue;
+    Tint(*label->get(), light ? Color{0.15f, 0.12f, 0.18f, 1} : Color::White());
+    const float w = std::min(static_cast<float>(label->width), rect.w);
+    const SDL_FRect dst{rect.x + (rect.w - w) / 2, rect.y + (rect.h - label->height) / 2.0f, w,
+                        static_cast<float>(label->height)};
+    SDL_RenderCopyF(&renderer_, label->get(), nullptr, &dst);
+  }
+}
+
+void SceneDrawer::DrawSprite(engine::World& world, const engine::SpriteRenderer& r,
+                             const View& view) {
+  const engine::Sprite& sprite = *r.sprite;
+  const Texture& texture = pictures_.Of(sprite, world.log());
+  if (!texture.get()) return;
+  const auto& t = r.transform();
+  const engine::Vector2 size = sprite.worldSize();
+  const engine::Vector3 localCentre{(0.5f - sprite.pivot.x) * size.x,
+                                    (0.5f - sprite.pivot.y) * size.y, 0};
+  const engine::Vector3 scale = t.lossyScale();
+  const engine::Vector3 centre = view.camera->WorldToScreenPoint(t.TransformPoint(localCentre));
+  const float w = size.x * std::abs(scale.x) * view.unitsToX;
+  const float h = size.y * std::abs(scale.y) * view.unitsToY;
+  if (w <= 0 || h <= 0) return;
+  const float cx = centre.x, cy = view.height - centre.y;  // SDL's y grows downwards
+  const float reach = std::sqrt(w * w + h * h) / 2;
+  if (cx + reach < 0 || cy + reach < 0 || cx - reach > view.width || cy - reach > view.height)
+    return;
+
+  const bool flipH = r.flipX != (scale.x < 0), flipV = r.flipY != (scale.y < 0);
+  const double angle = -t.eulerAngles().z;  // counter-clockwise in the world, clockwise in SDL
+  Tint(*texture.get(), r.color);
+
+  // The texture offset scrolls the picture inside the rect, wrapping: up to two pieces a
+  // side, each a part of the picture in a part of the rect. Units: 0..1 of the rect, x to
+  // the right, y upwards.
+  struct Span {
+    float at0, at1, src0;
+  };
+  const auto spans = [](float offset, Span out[2]) {
+    const float o = Fraction(offset);
+    if (o <= 1e-6f || o >= 1 - 1e-6f) {
+      out[0] = {0, 1, 0};
+      return 1;
+    }
+    out[0] = {0, 1 - o, o};
+    out[1] = {1 - o, 1, 0};
+    return 2;
+  };
+  Span xs[2], ys[2];
+  const int nx = spans(r.textureOffset.x, xs), ny = spans(r.textureOffset.y, ys);
+  const SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipH ? SDL_FLIP_HORIZONTAL : 0) |
+                                                              (flipV ? SDL_FLIP_VERTICAL : 0));
+  const float left = cx - w / 2, top = cy - h / 2;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      const Span& sx = xs[i];
+      const Span& sy = ys[j];
+      const float pw = sx.at1 - sx.at0, ph = sy.at1 - sy.at0;
+      // Source in texture pixels (rows from the top).
+      const float srcTop = 1 - (sy.src0 + ph);
+      SDL_Rect src{static_cast<int>(std::lround(sx.src0 * texture.width)),
+                   static_cast<int>(std::lround(srcTop * texture.height)),
+                   std::max(1, static_cast<int>(std::lround(pw * texture.width))),
+                   std::max(1, static_cast<int>(std::lround(ph * texture.height)))};
+      // The piece's place in the rect, mirrored by the flips.
+      const float a0 = flipH ? 1 - sx.at1 : sx.at0;
+      const float b1 = flipV ? 1 - sy.at0 : sy.at1;
+      const SDL_FRect dst{left + a0 * w, top + (1 - b1) * h, pw * w, ph * h};
+      const SDL_FPoint pivot{cx - dst.x, cy - dst.y};  // every piece turns about the centre
+      SDL_RenderCopyExF(&renderer_, texture.get(), &src, &dst, angle, &pivot, flip);
+    }
+}
+
+void SceneDrawer::DrawParticles(const engine::ParticleSystem& system, const View& view) {
+  const Texture& dot = pictures_.SoftDot();
+  if (!dot.get()) return;
+  for (const auto& p : system.particles()) {
+    const engine::Vector3 at = view.camera->WorldToScreenPoint(p.position);
+    const float d = p.size * view.unitsToY;
+    if (d <= 0) continue;
+    const float left = p.lifetime - p.age;
+    const float fade =
+        p.lifetime > 0 ? engine::math::Clamp01(left / (kParticleFade * p.lifetime)) : 1;
+    Color c = p.color;
+    c.a *= fade;
+    Tint(*dot.get(), c);
+    const SDL_FRect dst{at.x - d / 2, view.height - at.y - d / 2, d, d};
+    SDL_RenderCopyF(&renderer_, dot.get(), nullptr, &dst);
+  }
+}
+
+void SceneDrawer::DrawGraphic(engine::World& world, const engine::DrawnGraphic& drawn,
+                              float screenHeight) {
+  const engine::Rect& r = drawn.rect;
+  const SDL_FRect rect{r.x, screenHeight - (r.y + r.height), r.width, r.height};
+  if (rect.w <= 0 || rect.h <= 0) return;
+  const Color tint = Greyed(drawn.graphic->gameObject()) ? kGreyedTint : Color::White();
+  if (const auto* image = dynamic_cast<const engine::Image*>(drawn.graphic)) {
+    DrawImage(world, *image, rect, tint);
+  } else if (const auto* text = dynamic_cast<const engine::Text*>(drawn.graphic)) {
+    DrawText(world, *text, drawn.canvas ? drawn.canvas->scaleFactor() : 1, rect, tint);
+  }
+}
+
+void SceneDrawer::DrawImage(engine::World& world, const engine::Image& image, const SDL_FRect& rect,
+                            Color tint) {
+  const Color color = Times(image.color, tint);
+  if (color.a <= 0) return;
+  const Texture* texture = image.sprite ? &pictures_.Of(*image.sprite, world.log()) : nullptr;
+  if (texture && !texture->get()) return;
+  const float fill = image.filled ? engine::math::Clamp01(image.fillAmount) : 1;
+  if (fill <= 0) return;
+
+  using Fill = engine::Image::FillMethod;
+  if (fill >= 1 || image.fillMethod != Fill::Radial360) {
+    // Horizontal fills grow from the left, vertical ones from the bottom.
+    SDL_FRect dst = rect;
+    float u1 = 1, v0 = 0;
+    if (fill < 1 && image.fillMethod == Fill::Horizontal) {
+      dst.w *= fill;
+      u1 = fill;
+    } else if (fill < 1) {
+      dst.y += dst.h * (1 - fill);
+      dst.h *= fill;
+      v0 = 1 - fill;
+    }
+    if (texture) {
+      Tint(*texture->get(), color);
+      const SDL_Rect src{0, static_cast<int>(std::lround(v0 * texture->height)),
+                         std::max(1, static_cast<int>(std::lround(u1 * texture->width))),
+                         std::max(1, static_cast<int>(std::lround((1 - v0) * texture->height)))};
+      SDL_RenderCopyF(&renderer_, texture->get(), &src, &dst);
+    } else {
+      const SDL_Color c = ToSdl(color);
+      SDL_SetRenderDrawColor(&renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(&renderer_, &dst);
+    }
+    return;
+  }
+
+  // A radial fill: a fan from the centre, starting straight up and turning clockwise.
+  const SDL_Color c = ToSdl(color);
+  const auto vertex = [&](SDL_FPoint p) {
+    return SDL_Vertex{p, c, {(p.x - rect.x) / rect.w, (p.y - rect.y) / rect.h}};
+  };
+  const int steps = std::max(1, static_cast<int>(std::ceil(kRadialSteps * fill)));
+  const SDL_FPoint centre{rect.x + rect.w / 2, rect.y + rect.h / 2};
+  vertices_.clear();
+  SDL_FPoint previous = RayToEdge(rect, 0);
+  for (int i = 1; i <= steps; ++i) {
+    const float angle = 2 * engine::math::kPi * fill * static_cast<float>(i) / steps;
+    const SDL_FPoint next = RayToEdge(rect, angle);
+    vertices_.push_back(vertex(centre));
+    vertices_.push_back(vertex(previous));
+    vertices_.push_back(vertex(next));
+    previous = next;
+  }
+  if (texture) SDL_SetTextureColorMod(texture->get(), 255, 255, 255);
+  if (texture) SDL_SetTextureAlphaMod(texture->get(), 255);
+  SDL_RenderGeometry(&renderer_, texture ? texture->get() : nullptr, vertices_.data(),
+                     static_cast<int>(vertices_.size()), nullptr, 0);
+}
+
+void SceneDrawer::DrawText(engine::World& world, const engine::Text& text, float scale,
+                           const SDL_FRect& rect, Color tint) {
+  const Color color = Times(text.color, tint);
+  if (color.a <= 0 || text.text.empty()) return;
+  const int pixels = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+  const Texture* texture = texts_.Get(text.text, pixels, std::max(1, static_cast<int>(rect.w)),
+                                      text.alignment, world.log());
+  if (!texture) {
+    // No font: a magenta strip where the words were to go.
+    SDL_SetRenderDrawColor(&renderer_, 255, 0, 255, 255);
+    const SDL_FRect strip{rect.x, rect.y + rect.h / 2 - pixels / 2.0f, rect.w,
+                          static_cast<float>(pixels)};
+    SDL_RenderFillRectF(&renderer_, &strip);
+    return;
+  }
+  const auto w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
+  float x = rect.x + (rect.w - w) / 2;
+  if (text.alignment == engine::Text::Align::Left) x = rect.x;
+  if (text.alignment == engine::Text::Align::Right) x = rect.x + rect.w - w;
+  const SDL_FRect dst{x, rect.y + (rect.h - h) / 2, w, h};
+  Tint(*texture->get(), color);
+  SDL_RenderCopyF(&renderer_, texture->get(), nullptr, &dst);
+}
+
+}  // namespace window

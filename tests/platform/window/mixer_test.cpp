@@ -1,0 +1,171 @@
+// Sound: tones and WAV files decoded into the mixing format, and the mixer's streams as the
+// engine's list of playing sounds drives them (start, volume, loop, end, pause, stop).
+#include "platform/window/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+using nlohmann::json;
+using window::ClipSamples;
+using window::kMixRate;
+using window::Mixer;
+
+// A clip whose frame i holds i / 100000 in both channels, so a mixed value tells the position.
+std::shared_ptr<const ClipSamples> Ramp(int frames) {
+  auto clip = std::make_shared<ClipSamples>();
+  for (int i = 0; i < frames; ++i) {
+    clip->samples.push_back(i / 100000.0f);
+    clip->samples.push_back(i / 100000.0f);
+  }
+  return clip;
+}
+
+std::shared_ptr<const ClipSamples> Constant(float value, int frames) {
+  auto clip = std::make_shared<ClipSamples>();
+  clip->samples.assign(static_cast<std::size_t>(frames) * 2, value);
+  return clip;
+}
+
+std::vector<float> MixFrames(Mixer& mixer, int frames) {
+  std::vector<float> out(static_cast<std::size_t>(frames) * 2, -9.0f);
+  mixer.Mix(out.data(), frames);
+  return out;
+}
+
+void WriteWav8(const std::filesystem::path& file, int rate, const std::vector<std::uint8_t>& data) {
+  std::ofstream out(file, std::ios::binary);
+  const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + static_cast<std::uint32_t>(data.size()));
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate));  // bytes a second
+  u16(1);
+  u16(8);
+  out.write("data", 4);
+  u32(static_cast<std::uint32_t>(data.size()));
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+TEST(Sound, TonesHaveTheirShapeLengthAndVolumeAndSoftEnds) {
+  const double period = kMixRate / 100.0;  // 100 Hz: 480 frames a period
+  const auto at = [&](const ClipSamples& c, double periods) {
+    return c.samples[static_cast<std::size_t>(periods * period) * 2];
+  };
+  const auto square = window::MakeTone(
+      json{{"freq", 100}, {"length", 0.5}, {"shape", "square"}, {"volume", 0.8}}, 0);
+  EXPECT_EQ(square.frames(), static_cast<std::size_t>(kMixRate / 2));
+  EXPECT_NEAR(at(square, 10.25), 0.8f, 1e-6);
+  EXPECT_NEAR(at(square, 10.75), -0.8f, 1e-6);
+  EXPECT_EQ(square.samples[0], 0) << "faded in";
+  EXPECT_NEAR(square.samples.back(), 0, 1e-3) << "faded out";
+  EXPECT_EQ(square.samples[2 * 4000], square.samples[2 * 4000 + 1]) << "both channels";
+
+  const auto sine = window::MakeTone(json{{"freq", 100}}, 0.25f);
+  EXPECT_EQ(sine.frames(), static_cast<std::size_t>(kMixRate / 4)) << "the clip's length";
+  EXPECT_NEAR(at(sine, 5.25), 0.5f, 1e-3);
+  EXPECT_NEAR(at(sine, 5.5), 0, 1e-2);
+
+  const auto triangle = window::MakeTone(json{{"freq", 100}, {"shape", "triangle"}}, 0.25f);
+  EXPECT_NEAR(at(triangle, 5.5), 0.5f, 1e-2);
+  EXPECT_NEAR(at(triangle, 5.25), 0, 1e-2);
+
+  for (const char* bad : {R"({"freq": 0})", R"({"shape": "saw"})", R"({"volume": 2})",
+                          R"({"length": -1})", R"({"pitch": 3})", R"("beep")"}) {
+    EXPECT_THROW(window::MakeTone(json::parse(bad), 1), std::runtime_error) << bad;
+  }
+}
+
+TEST(Sound, WavFilesAreConvertedToTheMixingFormat) {
+  testing_support::TempFolder folder;
+  const auto file = folder.path() / "click.wav";
+  WriteWav8(file, 24000, std::vector<std::uint8_t>(2400, 0xC0));  // 0.1 s at +0.5
+  const auto clip = window::LoadWav(file);
+  EXPECT_NEAR(static_cast<double>(clip.frames()), 0.1 * kMixRate, 8);
+  EXPECT_NEAR(clip.samples[clip.samples.size() / 2], 0.5f, 0.01f);
+  EXPECT_NEAR(clip.samples[clip.samples.size() / 2 + 1], 0.5f, 0.01f);
+
+  std::ofstream(folder.path() / "noise.wav") << "not a sound";
+  for (const char* name : {"absent.wav", "noise.wav"}) {
+    try {
+      window::LoadWav(folder.path() / name);
+      ADD_FAILURE() << name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+  }
+
+  // A clip that cannot be decoded is one warning and silence.
+  engine::Log log;
+  window::ClipCache cache(folder.path());
+  engine::AudioClip broken{"Ding", 1, json{{"file", "absent.wav"}}};
+  EXPECT_EQ(cache.Of(broken, log)->frames(), 0u);
+  EXPECT_EQ(cache.Of(broken, log)->frames(), 0u);
+  EXPECT_EQ(log.Count("sound \"Ding\""), 1u);
+}
+
+TEST(Sound, TheMixerPlaysOneStreamPerSoundAtItsVolume) {
+  Mixer mixer;
+  mixer.Update(
+      {{1, Constant(0.25f, 1000), 0, 1, 1, false}, {2, Constant(0.5f, 1000), 0, 0.5f, 1, false}},
+      false);
+  auto out = MixFrames(mixer, 100);
+  EXPECT_NEAR(out[0], 0.5f, 1e-5);
+  EXPECT_NEAR(out[199], 0.5f, 1e-5);
+
+  // A sound starts where the engine has it; a playing one keeps its own place.
+  mixer.Update({{3, Ramp(48000), 0.5, 1, 1, false}}, false);
+  EXPECT_NEAR(MixFrames(mixer, 1)[0], 24000 / 100000.0f, 1e-6);
+  mixer.Update({{3, Ramp(48000), 0.51, 1, 1, false}}, false);
+  EXPECT_NEAR(MixFrames(mixer, 1)[0], 24001 / 100000.0f, 1e-6) << "small drift is ignored";
+  mixer.Update({{3, Ramp(48000), 0.9, 1, 1, false}}, false);
+  EXPECT_NEAR(MixFrames(mixer, 1)[0], 43200 / 100000.0f, 1e-6) << "a large one is followed";
+
+  // Pitch moves faster through the clip.
+  mixer.Update({{4, Ramp(48000), 0, 1, 2, false}}, false);
+  out = MixFrames(mixer, 3);
+  EXPECT_NEAR(out[4], 4 / 100000.0f, 1e-6);
+
+  // A sound no longer listed stops; the list may be empty.
+  mixer.Update({}, false);
+  EXPECT_EQ(mixer.streamCount(), 0u);
+  EXPECT_EQ(MixFrames(mixer, 10)[0], 0);
+}
+
+TEST(Sound, LoopsWrapOneShotsEndAndThePauseHoldsEverything) {
+  Mixer mixer;
+  const auto clip = Ramp(100);
+  mixer.Update({{1, clip, 0, 1, 1, true}, {2, Constant(0.5f, 50), 0, 1, 1, false}}, false);
+  auto out = MixFrames(mixer, 130);
+  EXPECT_NEAR(out[2 * 20], 20 / 100000.0f + 0.5f, 1e-5);
+  EXPECT_NEAR(out[2 * 120], 20 / 100000.0f, 1e-5) << "looped round; the one-shot is over";
+
+  // Paused: silence, and every place is kept.
+  mixer.Update({{1, clip, 0.0006, 1, 1, true}}, true);
+  EXPECT_EQ(MixFrames(mixer, 50)[0], 0);
+  mixer.Update({{1, clip, 0.0006, 1, 1, true}}, false);
+  EXPECT_NEAR(MixFrames(mixer, 1)[0], 30 / 100000.0f, 1e-5);
+
+  // A volume change is ramped over one buffer, not jumped.
+  mixer.Update({{5, Constant(1, 1000), 0, 1, 1, false}}, false);
+  MixFrames(mixer, 10);
+  mixer.Update({{5, Constant(1, 1000), 0, 0, 1, false}}, false);
+  out = MixFrames(mixer, 10);
+  EXPECT_NEAR(out[0], 0.9f, 1e-5);
+  EXPECT_NEAR(out[18], 0, 1e-5);
+}
+
+}  // namespace
