@@ -10,8 +10,8 @@ namespace app {
 namespace {
 
 // Options that take a value, and flags.
-const std::set<std::string_view> kValued = {"--assets",  "--data-dir", "--seed",      "--frames",
-                                            "--seconds", "--script",   "--screenshot"};
+const std::set<std::string_view> kValued = {"--assets",  "--data-dir", "--seed",       "--frames",
+                                            "--seconds", "--script",   "--screenshot", "--profile"};
 const std::set<std::string_view> kFlags = {"--headless", "--trace",        "--verbose",
                                            "--autoplay", "--check-scenes", "--help"};
 
@@ -81,6 +81,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
       o.script = std::string(*value);
     else if (option == "--screenshot")
       o.screenshot = std::string(*value);
+    else if (option == "--profile")
+      o.profile = std::string(*value);
     else if (option == "--seed") {
       if (!WholeNumber(*value, o.seed)) return Bad(option, *value, "a whole number 0 or more");
     } else if (option == "--frames") {
@@ -98,8 +100,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
   if (o.autoplay && !o.script.empty())
     return OptionError{"--autoplay and --script both drive the game; give one of them"};
   if (o.checkScenes) {
-    for (std::string_view running :
-         {"--autoplay", "--script", "--frames", "--seconds", "--trace", "--screenshot"})
+    for (std::string_view running : {"--autoplay", "--script", "--frames", "--seconds", "--trace",
+                                     "--screenshot", "--profile"})
       if (seen.contains(running))
         return OptionError{"--check-scenes does not run the game, so " + std::string(running) +
                            " has no place beside it"};
@@ -123,6 +125,7 @@ std::string Usage() {
   --trace             print "scene NAME t=SECONDS" each time a scene becomes active
   --script FILE       perform the scripted input in FILE (a JSON list of steps)
   --screenshot FILE   when the run is over, save what the window shows as a PNG
+  --profile FILE      how the simulated outside services behave (JSON; see the README)
   --autoplay          play the walkthroughs in the asset folder's walkthroughs/
   --check-scenes      load every scene and prefab, print every problem, exit 1 if any
   --verbose           log information lines too, not only warnings and errors

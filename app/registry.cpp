@@ -3,6 +3,7 @@
 // Registry; each game folder adds a call here as it joins the program.
 #include "app/registry.h"
 
+#include "engagement/types.h"
 #include "game/flow/types.h"
 #include "game/interaction/types.h"
 #include "game/scenes/types.h"
@@ -20,6 +21,7 @@ void RegisterAllTypes(engine::Registry& registry) {
   game::RegisterSoundTypes(registry);
   monetization::RegisterAdsTypes(registry);
   monetization::RegisterConsentTypes(registry);
+  engagement::RegisterEngagementTypes(registry);
 }
 
 }  // namespace app

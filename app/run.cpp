@@ -18,6 +18,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
+#include "platform/services/services.h"
 #ifdef DOVRENNA_HAS_WINDOW
 #include "platform/window/window_backend.h"
 #endif
@@ -114,7 +115,9 @@ struct Backends {
 
 // Opens the backend; false, with the message written, when the window cannot be had.
 bool OpenBackend(const Options& options, const engine::Resources& resources,
-                 std::function<void()> switchNetwork, Backends& out, std::ostream& err) {
+                 std::function<void()> switchNetwork,
+                 std::function<std::vector<std::string>(std::size_t)> eventLines, Backends& out,
+                 std::ostream& err) {
   if (options.headless) {
     out.headless = std::make_unique<backend::HeadlessBackend>(resources.settings().screenSize);
     out.backend = out.headless.get();
@@ -128,7 +131,8 @@ bool OpenBackend(const Options& options, const engine::Resources& resources,
   windowOptions.height = static_cast<int>(resources.settings().screenSize.y);
   try {
     out.window = std::make_unique<window::WindowBackend>(
-        std::move(windowOptions), window::WindowHooks{std::move(switchNetwork), {}});
+        std::move(windowOptions),
+        window::WindowHooks{std::move(switchNetwork), std::move(eventLines)});
   } catch (const window::WindowError& e) {
     if (e.noDisplay())
       err << kProgram << "no display to open the window on (try --headless)\n";
@@ -141,6 +145,7 @@ bool OpenBackend(const Options& options, const engine::Resources& resources,
   return true;
 #else
   (void)switchNetwork;
+  (void)eventLines;
   err << kProgram << "the desktop window is not part of this build; run with --headless\n";
   return false;
 #endif
@@ -150,11 +155,17 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
             std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks,
             std::function<void()> switchNetwork) {
   int code = 0;
-  std::optional<backend::ScriptPlayer> player;
+  std::optional<backend::Script> script;
   if (!options.script.empty()) {
-    auto script = LoadScript(options.script, "script", err, code);
+    script = LoadScript(options.script, "script", err, code);
     if (!script) return code;
-    player.emplace(std::move(*script), hooks);
+  }
+  services::Profile profile;
+  try {
+    if (!options.profile.empty()) profile = services::LoadProfile({options.profile});
+  } catch (const std::exception& e) {
+    err << kProgram << e.what() << '\n';
+    return 2;
   }
   std::map<std::string, backend::Script> walkthroughs;
   if (options.autoplay) {
@@ -178,10 +189,40 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
     return 2;
   }
 
+  // The window's network key reaches the device simulation, which exists once the world
+  // does; a switch given by the caller wins.
+  services::Services* simulations = nullptr;
+  if (!switchNetwork)
+    switchNetwork = [&simulations] {
+      if (simulations) simulations->SetNetwork(!simulations->device().networkReachable());
+    };
+  // F3 in the window shows the newest calls to the outside services.
+  auto eventLines = [&simulations](std::size_t count) {
+    std::vector<std::string> lines;
+    if (!simulations) return lines;
+    const auto entries = simulations->events().Entries();
+    const std::size_t from = entries.size() > count ? entries.size() - count : 0;
+    for (std::size_t i = from; i < entries.size(); ++i)
+      lines.push_back(services::EventLog::Line(entries[i]));
+    return lines;
+  };
   Backends backends;
-  if (!OpenBackend(options, resources, std::move(switchNetwork), backends, err)) return 2;
+  if (!OpenBackend(options, resources, std::move(switchNetwork), eventLines, backends, err))
+    return 2;
   engine::World world(registry, resources, *backends.backend,
                       engine::WorldOptions{options.dataDir, options.seed});
+  // Made before the first scene so that its end-of-frame tick runs before the game's
+  // dispatcher drains; destroyed before the world (no callback after it).
+  services::Services services(world, std::move(profile), options.dataDir / "events.jsonl");
+  simulations = &services;
+#ifdef DOVRENNA_HAS_WINDOW
+  if (backends.window) backends.window->SetOverlays(&services.overlays());
+#endif
+  backend::ScriptHooks scriptHooks = hooks;
+  if (!scriptHooks.setNetwork)
+    scriptHooks.setNetwork = [&services](bool reachable) { return services.SetNetwork(reachable); };
+  std::optional<backend::ScriptPlayer> player;
+  if (script) player.emplace(std::move(*script), scriptHooks);
   // What the world logged while it was made (a preference file moved aside) comes first.
   for (const auto& line : world.log().Lines()) LogTo(err, options.verbose, line.level, line.text);
   world.log().AddSink(
@@ -225,7 +266,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
       played.insert(scene);
       walkthrough = scene;
       walkthroughOver = -1;
-      player.emplace(it->second, hooks);
+      player.emplace(it->second, scriptHooks);
     }
     if (player) {
       const auto status = player->BeforeFrame(world, *backends.input);

@@ -48,6 +48,8 @@ TEST(Options, GoodCommandLines) {
       app::ParseOptions(Args({"--seconds", "3", "--screenshot", "out/shot.png"})));
   EXPECT_EQ(o.screenshot, "out/shot.png");
   EXPECT_FALSE(o.headless);
+  o = std::get<app::Options>(app::ParseOptions(Args({"--headless", "--profile", "p.json"})));
+  EXPECT_EQ(o.profile, "p.json");
   o = std::get<app::Options>(app::ParseOptions(Args({"--check-scenes", "--assets", "x"})));
   EXPECT_TRUE(o.checkScenes);
   // --help wins over everything else on the line.

@@ -150,6 +150,24 @@ TEST_F(Program, AScriptEndsTheRunWhenItIsDoneOrWhenAStepFails) {
   EXPECT_NE(o.err.find("cannot be read"), std::string::npos) << o.err;
 }
 
+TEST_F(Program, TheServicesFollowTheProfileAndTheScriptSwitchesTheNetwork) {
+  const auto profile = data.path() / "offline.json";
+  std::ofstream(profile) << R"({"device": {"networkReachable": false}})";
+  auto o = Headless({"--profile", profile.string(), "--script",
+                     Script(R"([{"wait": 0.2}, {"network": true}, {"wait": 0.2}])").string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+  // The switch is a call to the device, so it is in the run's event log.
+  const auto events = ReadText(data.path() / "data" / "events.jsonl");
+  EXPECT_NE(events.find(R"("svc": "device", "call": "SetNetworkReachable", "reachable": true)"),
+            std::string::npos)
+      << events;
+
+  std::ofstream(profile) << R"({"admob": {"formats": {"interstitial": {"fillRate": 1.5}}}})";
+  o = Headless({"--profile", profile.string(), "--frames", "1"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("admob.formats.interstitial.fillRate"), std::string::npos) << o.err;
+}
+
 TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
   struct Case {
     std::vector<std::string> args;
