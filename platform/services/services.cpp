@@ -24,7 +24,10 @@ Services::Services(engine::World& world, Profile profile, const std::filesystem:
       secondAnalytics_(profile_.secondAnalytics, Context()),
       gameAnalytics_(Context()),
       remoteConfig_(profile_.remoteConfig, device_, Context()),
-      notifications_(device_, Context()),
+      notifications_(device_, Context(),
+                     world.options().dataDir.empty()
+                         ? std::filesystem::path{}
+                         : world.options().dataDir / "notifications.json"),
       review_(profile_.review, Context()),
       paused_(world.applicationPaused()) {
   if (!eventsFile.empty()) events_.WriteTo(eventsFile);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "platform/services/simulated_device.h"
 
@@ -52,8 +53,12 @@ const char* VisibilityName(LockScreenVisibility visibility) {
 }  // namespace
 
 SimulatedNotifications::SimulatedNotifications(const SimulatedDevice& device,
-                                               SimulationContext context)
-    : device_(device), context_(context), worker_("notifications", context.log) {}
+                                               SimulationContext context,
+                                               std::filesystem::path file)
+    : device_(device),
+      context_(context),
+      file_(std::move(file)),
+      worker_("notifications", context.log) {}
 
 SimulatedNotifications::~SimulatedNotifications() {
   worker_.Stop();
@@ -104,6 +109,7 @@ int SimulatedNotifications::SendNotification(const Notification& notification,
     if (known) {
       id = nextId_++;
       scheduled_.push_back(Scheduled{id, channelId, notification, false});
+      WriteFileLocked();
     }
   }
   args["id"] = id;
@@ -121,6 +127,36 @@ int SimulatedNotifications::SendNotification(const Notification& notification,
       if (s.id == id) s.fired = true;
   });
   return id;
+}
+
+// A temporary file beside it, renamed over it: a reader sees the old list or the new one.
+void SimulatedNotifications::WriteFileLocked() {
+  if (file_.empty()) return;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& s : scheduled_)
+    list.push_back({{"id", s.id},
+                    {"channel", s.channelId},
+                    {"title", s.notification.title},
+                    {"text", s.notification.text},
+                    {"fireTime", LocalTimeText(s.notification.fireTime)}});
+  std::filesystem::path tmp = file_;
+  tmp += ".tmp";
+  std::error_code ec;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << list.dump(2) << '\n';
+    out.close();
+    if (!out) {
+      std::filesystem::remove(tmp, ec);
+      context_.log.Warning("notifications: cannot write " + tmp.string());
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file_, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    context_.log.Warning("notifications: cannot replace " + file_.string());
+  }
 }
 
 std::vector<NotificationChannel> SimulatedNotifications::channels() const {

@@ -1,7 +1,9 @@
 // The simulated local-notification service: channels, and notifications that fire on its
-// thread when the device's local time reaches them.
+// thread when the device's local time reaches them. With a file, every scheduled
+// notification is also listed there (notifications.json in the data folder).
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -24,7 +26,10 @@ class SimulatedNotifications final : public Notifications {
     bool fired = false;
   };
 
-  SimulatedNotifications(const SimulatedDevice& device, SimulationContext context);
+  // `file` (empty: none) is replaced atomically with a JSON array of every scheduled
+  // notification ({id, channel, title, text, fireTime}) each time one is scheduled.
+  SimulatedNotifications(const SimulatedDevice& device, SimulationContext context,
+                         std::filesystem::path file = {});
   ~SimulatedNotifications() override;
 
   void RegisterNotificationChannel(const NotificationChannel& channel) override;
@@ -34,11 +39,15 @@ class SimulatedNotifications final : public Notifications {
   std::vector<Scheduled> scheduled() const;
 
   void Tick(double now) { worker_.Tick(now); }
+  const std::filesystem::path& file() const { return file_; }
   void Stop() { worker_.Stop(); }
 
  private:
+  void WriteFileLocked();
+
   const SimulatedDevice& device_;
   SimulationContext context_;
+  std::filesystem::path file_;
   mutable std::mutex mutex_;
   std::vector<NotificationChannel> channels_;
   std::vector<Scheduled> scheduled_;

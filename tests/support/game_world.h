@@ -2,6 +2,7 @@
 // starting values, as at the start of the program.
 #pragma once
 
+#include "engagement/types.h"
 #include "game/flow/types.h"
 #include "game/interaction/types.h"
 #include "game/scenes/types.h"
@@ -19,6 +20,7 @@ inline void RegisterGameTypes(engine::Registry& registry) {
   game::RegisterSoundTypes(registry);
   monetization::RegisterAdsTypes(registry);
   monetization::RegisterConsentTypes(registry);
+  engagement::RegisterEngagementTypes(registry);
 }
 
 inline void ResetGameState() {
@@ -28,6 +30,7 @@ inline void ResetGameState() {
   game::ResetSoundState();
   monetization::ResetAdsState();
   monetization::ResetConsentState();
+  engagement::ResetEngagementState();
 }
 
 // A fresh program: statics reset, every game type registered.

@@ -1,2 +1,0 @@
-// The engagement layer's own unit.
-#include "engagement/ads_defination.h"

@@ -1,0 +1,27 @@
+// Registration of the engagement layer's component types and the reset of its statics.
+#include "engagement/types.h"
+
+#include "engagement/ads_defination.h"
+#include "engagement/mobile_notification_script.h"
+#include "platform/engine/registry.h"
+
+namespace engagement {
+
+void RegisterEngagementTypes(engine::Registry& registry) {
+  registry.Add<MobileNotificationScript>("MobileNotificationScript")
+      .Field("Notification_Title_01", &MobileNotificationScript::Notification_Title_01)
+      .Field("Notification_Text_01", &MobileNotificationScript::Notification_Text_01)
+      .Field("Notification_Title_02", &MobileNotificationScript::Notification_Title_02)
+      .Field("Notification_Text_02", &MobileNotificationScript::Notification_Text_02)
+      .Op("Creat_Channel", &MobileNotificationScript::Creat_Channel)
+      .Op("Send_Notification", &MobileNotificationScript::Send_Notification)
+      .Op("Send_Notification_02", &MobileNotificationScript::Send_Notification_02);
+}
+
+void ResetEngagementState() {
+  MobileNotificationScript::instance.Reset();
+  AdsDefination::rates_us.clear();
+  AdsDefination::privacy_policy.clear();
+}
+
+}  // namespace engagement
