@@ -24,4 +24,14 @@ void RegisterAllTypes(engine::Registry& registry) {
   engagement::RegisterEngagementTypes(registry);
 }
 
+void ResetAllState() {
+  game::ResetFlowState();
+  game::ResetInteractionState();
+  game::ResetSceneState();
+  game::ResetSoundState();
+  monetization::ResetAdsState();
+  monetization::ResetConsentState();
+  engagement::ResetEngagementState();
+}
+
 }  // namespace app
