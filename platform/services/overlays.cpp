@@ -37,6 +37,7 @@ OverlayState ScreenOverlays::State() const {
   const double now = clock_.Now();
   std::lock_guard lock(mutex_);
   OverlayState state;
+  state.now = now;
   for (const auto& [id, box] : boxes_) state.boxes.push_back(box.box);
   for (const auto& [id, sheet] : sheets_) state.sheets.push_back(sheet.sheet);
   for (const auto& toast : toasts_)
@@ -45,11 +46,14 @@ OverlayState ScreenOverlays::State() const {
 }
 
 bool ScreenOverlays::Choose(int sheetId, std::size_t choice) {
+  const double now = clock_.Now();
   std::function<void(std::size_t)> handler;
   {
     std::lock_guard lock(mutex_);
     auto it = sheets_.find(sheetId);
     if (it == sheets_.end() || choice >= it->second.sheet.choices.size()) return false;
+    if (const auto& closable = it->second.sheet.closableAt; closable && now < *closable)
+      return false;
     handler = it->second.onChoice;
   }
   if (handler) handler(choice);
@@ -69,6 +73,7 @@ bool ScreenOverlays::Click(int boxId) {
 }
 
 int ScreenOverlays::OpenSheet(OverlaySheet sheet, std::function<void(std::size_t)> onChoice) {
+  sheet.openedAt = clock_.Now();
   std::lock_guard lock(mutex_);
   sheet.id = nextId_++;
   const int id = sheet.id;

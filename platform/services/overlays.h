@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,17 @@ struct OverlayBox {
 struct OverlaySheet {
   int id = 0;
   std::string svc;
-  // "interstitial", "rewarded", "appOpen", "consentForm", "privacyOptions", "reviewSheet"
+  // "interstitial", "rewarded", "appOpen", "consentForm", "privacyOptions", "reviewSheet",
+  // "wifiPicker"
   std::string kind;
   std::string title;
   std::vector<std::string> choices;  // buttons, in order; Choose takes an index
+  // Service-clock times. OpenSheet stamps `openedAt`. Before `closableAt` (full-screen ads:
+  // the close button's countdown) Choose takes no choice; `closesAt` is when the simulated
+  // player closes the sheet by itself, which no countdown holds back. Empty: at once; never.
+  double openedAt = 0;
+  std::optional<double> closableAt;
+  std::optional<double> closesAt;
 };
 
 struct OverlayToast {
@@ -57,6 +65,7 @@ struct OverlayToast {
 };
 
 struct OverlayState {
+  double now = 0;  // the service clock the state was taken at: countdowns count from it
   std::vector<OverlayBox> boxes;
   std::vector<OverlaySheet> sheets;  // oldest first: the last one is on top
   std::vector<OverlayToast> toasts;
@@ -77,7 +86,8 @@ class ScreenOverlays {
   OverlayState State() const;
 
   // A person picks a sheet's choice or taps a box (the desktop window, world thread).
-  // False when the sheet or box is gone or the choice does not exist.
+  // False when the sheet or box is gone, the choice does not exist or the sheet is not
+  // closable yet.
   bool Choose(int sheetId, std::size_t choice);
   bool Click(int boxId);
 

@@ -216,6 +216,8 @@ void ReadNetworkCommon(Reader& r, Network& n, bool usdOnly) {
            [&](const json& m, const std::string& p) { ReadRevenue(r, m, p, n.revenue, usdOnly); });
   r.Member("closeAfter",
            [&](const json& m, const std::string& p) { n.closeAfter = SecondsOrNever(r, m, p); });
+  r.Member("closeLockSeconds",
+           [&](const json& m, const std::string& p) { n.closeLockSeconds = Seconds(r, m, p); });
   r.Member("earnReward",
            [&](const json& m, const std::string& p) { n.earnReward = Bool(r, m, p); });
 }

@@ -65,6 +65,9 @@ struct AdmobProfile {
   // How long a full-screen ad stays before the player closes it (headless); empty: until a
   // person closes it in the window.
   std::optional<double> closeAfter = 3.0;
+  // A person can close a full-screen ad only this long after it opens; the simulated player
+  // closes it at closeAfter even when that is sooner.
+  double closeLockSeconds = 2.0;
   bool earnReward = true;  // the player watches rewarded ads to the end
 };
 
@@ -73,6 +76,7 @@ struct AppLovinProfile {
   AdFormatProfile banner, interstitial, rewarded;
   RevenueProfile revenue;
   std::optional<double> closeAfter = 3.0;
+  double closeLockSeconds = 2.0;
   bool earnReward = true;
   std::string networkName = "AppLovin";  // the mediated network named in ad information
   double bannerRefresh = 30;             // seconds between auto-refresh loads

@@ -14,7 +14,7 @@ Services::Services(engine::World& world, Profile profile, const std::filesystem:
       events_(clock_, world.log()),
       overlays_(clock_),
       device_(profile_.device, Context()),
-      osBridge_(profile_.osBridge, Context()),
+      osBridge_(profile_.osBridge, device_, Context()),
       remoteSettings_(profile_.remoteSettings),
       admob_(profile_.admob, device_, Context()),
       applovin_(profile_.applovin, device_, Context()),

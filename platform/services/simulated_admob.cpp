@@ -396,6 +396,7 @@ void SimulatedAdmob::Impl::ShowFullScreen(const std::shared_ptr<FullScreenState>
                                           std::function<void(const AdReward&)> onReward) {
   context.events.Append(kSvc, std::string("Show") + KindCall(state->kind),
                         {{"ad", state->ad}, {"adUnit", state->adUnit}});
+  const double now = Now();
   std::optional<AdError> refused;
   {
     std::lock_guard lock(mutex);
@@ -417,6 +418,8 @@ void SimulatedAdmob::Impl::ShowFullScreen(const std::shared_ptr<FullScreenState>
       sheet.choices = state->kind == Kind::Rewarded
                           ? std::vector<std::string>{"Claim reward", "Close"}
                           : std::vector<std::string>{"Close"};
+      sheet.closableAt = now + profile.closeLockSeconds;
+      if (profile.closeAfter) sheet.closesAt = now + *profile.closeAfter;
       state->sheet = context.overlays.OpenSheet(
           std::move(sheet), [weakImpl = weak_from_this(),
                              weak = std::weak_ptr<FullScreenState>(state)](std::size_t choice) {
@@ -428,7 +431,6 @@ void SimulatedAdmob::Impl::ShowFullScreen(const std::shared_ptr<FullScreenState>
           });
     }
   }
-  const double now = Now();
   if (refused) {
     Deliver(now, [state, error = *refused] {
       std::function<void(const AdError&)> failed;

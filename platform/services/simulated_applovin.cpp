@@ -330,6 +330,8 @@ void SimulatedAppLovin::Impl::Show(Kind kind, const std::string& adUnit,
       sheet.title = adUnit;
       sheet.choices = kind == Kind::Rewarded ? std::vector<std::string>{"Claim reward", "Close"}
                                              : std::vector<std::string>{"Close"};
+      sheet.closableAt = now + profile.closeLockSeconds;
+      if (profile.closeAfter) sheet.closesAt = now + *profile.closeAfter;
       slot.sheet = context.overlays.OpenSheet(
           std::move(sheet), [weak = weak_from_this(), kind, adUnit](std::size_t choice) {
             auto impl = weak.lock();

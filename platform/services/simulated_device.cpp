@@ -46,8 +46,14 @@ void SimulatedDevice::SetNetworkReachable(bool reachable) {
   context_.events.Append("device", "SetNetworkReachable", {{"reachable", reachable}});
 }
 
-SimulatedOsBridge::SimulatedOsBridge(const OsBridgeProfile& profile, SimulationContext context)
-    : profile_(profile), context_(context) {}
+SimulatedOsBridge::SimulatedOsBridge(const OsBridgeProfile& profile, SimulatedDevice& device,
+                                     SimulationContext context)
+    : profile_(profile), device_(device), context_(context) {}
+
+SimulatedOsBridge::~SimulatedOsBridge() {
+  std::lock_guard lock(mutex_);
+  if (wifiSheet_ != 0) context_.overlays.CloseSheet(wifiSheet_);
+}
 
 bool SimulatedOsBridge::Openable(const std::string& address) {
   // The scheme: a letter, then letters, digits, '+', '-' or '.', up to the first ':'.
@@ -88,7 +94,30 @@ bool SimulatedOsBridge::OpenWifiPicker() {
   if (!profile_.wifiPicker) return false;
   std::lock_guard lock(mutex_);
   ++wifiPicker_;
+  if (wifiSheet_ != 0) return true;  // one picker at a time
+  OverlaySheet sheet;
+  sheet.svc = "os";
+  sheet.kind = "wifiPicker";
+  sheet.title = "Wi-Fi";
+  sheet.choices = {kWifiNetwork, kWifiClose};
+  // The destructor closes the sheet, so its handler never outlives the bridge.
+  wifiSheet_ = context_.overlays.OpenSheet(std::move(sheet),
+                                           [this](std::size_t choice) { WifiChosen(choice); });
   return true;
+}
+
+void SimulatedOsBridge::WifiChosen(std::size_t choice) {
+  int sheet = 0;
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(sheet, wifiSheet_);
+  }
+  if (sheet == 0) return;  // already answered
+  const bool network = choice == 0;
+  context_.events.Append("os", "WifiPickerChoice",
+                         {{"choice", network ? kWifiNetwork : kWifiClose}});
+  if (network) device_.SetNetworkReachable(true);
+  context_.overlays.CloseSheet(sheet);
 }
 
 void SimulatedOsBridge::LogMessage(const std::string& message) {

@@ -40,15 +40,22 @@ class SimulatedDevice final : public Device {
 };
 
 // Opens only http, https and market addresses, and those only on paper: the address is
-// recorded (for the window to show), never handed to a shell or a browser.
+// recorded (for the window to show), never handed to a shell or a browser. The Wi-Fi picker
+// is a sheet: picking a network switches the device's network on, "Close" leaves it be.
 class SimulatedOsBridge final : public OsBridge {
  public:
   struct Toast {
     std::string message;
     bool isLong = false;
   };
+  static constexpr const char* kWifiNetwork = "Home network";
+  static constexpr const char* kWifiClose = "Close";
 
-  SimulatedOsBridge(const OsBridgeProfile& profile, SimulationContext context);
+  SimulatedOsBridge(const OsBridgeProfile& profile, SimulatedDevice& device,
+                    SimulationContext context);
+  ~SimulatedOsBridge() override;  // takes its picker off the screen
+  SimulatedOsBridge(const SimulatedOsBridge&) = delete;
+  SimulatedOsBridge& operator=(const SimulatedOsBridge&) = delete;
 
   void OpenUrl(const std::string& address) override;
   void ShowToast(const std::string& message, bool isLong) override;
@@ -66,12 +73,16 @@ class SimulatedOsBridge final : public OsBridge {
   int wifiPickerOpened() const;
 
  private:
+  void WifiChosen(std::size_t choice);
+
   const OsBridgeProfile profile_;
+  SimulatedDevice& device_;
   SimulationContext context_;
   mutable std::mutex mutex_;
   std::vector<std::string> opened_;
   std::vector<Toast> toasts_;
   int wifiPicker_ = 0;
+  int wifiSheet_ = 0;  // the picker on the screen, 0: none
 };
 
 }  // namespace services

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/window/scene_draw.h"
 
@@ -29,6 +30,7 @@ std::string KindLabel(const services::OverlaySheet& sheet) {
   if (sheet.kind == "consentForm") return "Consent form";
   if (sheet.kind == "privacyOptions") return "Privacy options";
   if (sheet.kind == "reviewSheet") return "Rate the game";
+  if (sheet.kind == "wifiPicker") return "Choose a network";
   return sheet.kind;
 }
 
@@ -47,6 +49,15 @@ std::size_t OverlayDrawer::CloseChoice(const services::OverlaySheet& sheet) {
   for (std::size_t i = 0; i < sheet.choices.size(); ++i)
     if (sheet.choices[i] == "Close") return i;
   return sheet.choices.empty() ? 0 : sheet.choices.size() - 1;
+}
+
+std::string OverlayDrawer::CloseLabel(const services::OverlaySheet& sheet, double now) {
+  // Locked exactly when the overlays refuse a choice.
+  if (!sheet.closableAt || !(now < *sheet.closableAt)) return "X";
+  // Whole seconds left, rounded up, so the last one reads "1" and never "0".
+  const double left = std::ceil(*sheet.closableAt - now);
+  const long long whole = left < 1e6 ? std::max(1LL, static_cast<long long>(left)) : 999999;
+  return "Close in " + std::to_string(whole);
 }
 
 void OverlayDrawer::Label(const std::string& text, int pixels, float cx, float cy, Color color,
@@ -71,7 +82,7 @@ void OverlayDrawer::Draw(const services::OverlayState& state, int width, int hei
     targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
                                   [](const Target& t) { return t.sheet != 0; }),
                    targets_.end());
-    DrawSheet(sheet, width, height, dp, log);
+    DrawSheet(sheet, state.now, width, height, dp, log);
   }
   DrawToasts(state.toasts, width, height, dp, log);
 }
@@ -118,11 +129,12 @@ void OverlayDrawer::DrawBox(const services::OverlayBox& box, int width, int heig
   targets_.push_back({rect, 0, box.id, 0});
 }
 
-void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, int width, int height, float dp,
-                              engine::Log& log) {
+void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, double now, int width,
+                              int height, float dp, engine::Log& log) {
   const auto W = static_cast<float>(width), H = static_cast<float>(height);
   const SDL_FRect screen{0, 0, W, H};
   const bool ad = FullScreenAd(sheet.kind);
+  const bool locked = CloseLabel(sheet, now) != "X";
   SetColor(renderer_, ad ? Color{0.06f, 0.06f, 0.1f, 0.94f} : Color{0, 0, 0, 0.55f});
   SDL_RenderFillRectF(&renderer_, &screen);
 
@@ -135,12 +147,22 @@ void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, int width, in
     Label(KindLabel(sheet), static_cast<int>(44 * dp), W / 2, H * 0.4f, kInk, log);
     Label(sheet.svc + "  " + sheet.title, static_cast<int>(20 * dp), W / 2, H * 0.4f + 48 * dp,
           {1, 1, 1, 0.7f}, log);
-    // The close "X", top right.
+    // The close "X", top right; until the ad is closable, a dimmer strip counting down in
+    // its place (presses on it are refused by the overlays).
     const float s = 56 * dp;
-    const SDL_FRect x{W - s - 16 * dp, 16 * dp, s, s};
-    FillRoundRect(renderer_, x, s / 2, {1, 1, 1, 0.9f}, vertices_);
-    Label("X", static_cast<int>(30 * dp), x.x + s / 2, x.y + s / 2, kDarkInk, log);
-    if (!sheet.choices.empty()) targets_.push_back({x, sheet.id, 0, close});
+    const std::string closeLabel = CloseLabel(sheet, now);
+    if (closeLabel == "X") {
+      const SDL_FRect x{W - s - 16 * dp, 16 * dp, s, s};
+      FillRoundRect(renderer_, x, s / 2, {1, 1, 1, 0.9f}, vertices_);
+      Label(closeLabel, static_cast<int>(30 * dp), x.x + s / 2, x.y + s / 2, kDarkInk, log);
+      if (!sheet.choices.empty()) targets_.push_back({x, sheet.id, 0, close});
+    } else {
+      const float w = 160 * dp;
+      const SDL_FRect strip{W - w - 16 * dp, 16 * dp, w, s};
+      FillRoundRect(renderer_, strip, s / 2, {1, 1, 1, 0.35f}, vertices_);
+      Label(closeLabel, static_cast<int>(22 * dp), strip.x + w / 2, strip.y + s / 2, kInk, log);
+      if (!sheet.choices.empty()) targets_.push_back({strip, sheet.id, 0, close});
+    }
   } else {
     const SDL_FRect card{W / 2 - 320 * dp, H / 2 - 170 * dp, 640 * dp, 340 * dp};
     FillRoundRect(renderer_, card, 24 * dp, kCard, vertices_);
@@ -156,7 +178,9 @@ void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, int width, in
   float left = W / 2 - total / 2;
   for (std::size_t i : buttons) {
     const SDL_FRect b{left, buttonsY - bh / 2, bw, bh};
-    FillRoundRect(renderer_, b, bh / 2, i == 0 ? kButton : Color{0.55f, 0.5f, 0.58f, 1}, vertices_);
+    Color fill = i == 0 ? kButton : Color{0.55f, 0.5f, 0.58f, 1};
+    if (locked) fill.a = 0.4f;  // not to be pressed yet
+    FillRoundRect(renderer_, b, bh / 2, fill, vertices_);
     Label(sheet.choices[i], static_cast<int>(24 * dp), b.x + bw / 2, b.y + bh / 2, kInk, log);
     targets_.push_back({b, sheet.id, 0, i});
     left += bw + gap;

@@ -1,7 +1,8 @@
 // The simulated services on the screen, drawn over the game from their read model
 // (services::ScreenOverlays): banner and medium-rectangle boxes at their anchors with a
-// label, sheets covering the screen (full-screen ads with a close "X", the consent form and
-// privacy options, the review sheet) with their choices as buttons, and toasts as rounded
+// label, sheets covering the screen (full-screen ads with a close "X" behind a short
+// countdown, the consent form and privacy options, the review sheet, the Wi-Fi picker) with
+// their choices as buttons, and toasts as rounded
 // strips near the bottom. Presses on them are answered here and never reach the game; while
 // a sheet is open, no press does.
 #pragma once
@@ -30,6 +31,8 @@ class OverlayDrawer {
 
   // Why a sheet's close "X" is the choice it is: "Close" when offered, else the last one.
   static std::size_t CloseChoice(const services::OverlaySheet& sheet);
+  // What the close button says at `now`: "Close in 2", "Close in 1", then "X".
+  static std::string CloseLabel(const services::OverlaySheet& sheet, double now);
 
  private:
   struct Target {
@@ -41,7 +44,7 @@ class OverlayDrawer {
   void Label(const std::string& text, int pixels, float cx, float cy, engine::Color color,
              engine::Log& log);
   void DrawBox(const services::OverlayBox& box, int width, int height, float dp, engine::Log& log);
-  void DrawSheet(const services::OverlaySheet& sheet, int width, int height, float dp,
+  void DrawSheet(const services::OverlaySheet& sheet, double now, int width, int height, float dp,
                  engine::Log& log);
   void DrawToasts(const std::vector<services::OverlayToast>& toasts, int width, int height,
                   float dp, engine::Log& log);

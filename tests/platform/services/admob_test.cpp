@@ -291,6 +291,7 @@ TEST_F(AdmobTest, RewardedAdsEarnTheRewardOnlyWhenWatchedToTheEnd) {
       const auto sheets = svc().overlays().State().sheets;
       ASSERT_EQ(sheets.size(), 1u);
       EXPECT_EQ(sheets[0].choices.size(), 2u);
+      test().StepSeconds(profile.admob.closeLockSeconds);  // past the close countdown
       EXPECT_TRUE(svc().overlays().Choose(sheets[0].id, *c.personChooses));
     }
     ASSERT_TRUE(StepUntil([&] {
@@ -321,6 +322,51 @@ TEST_F(AdmobTest, WithoutACloseTimeTheAdStaysUntilAPersonClosesIt) {
   EXPECT_FALSE(svc().overlays().Choose(sheets[0].id, 1));  // an interstitial has one button
   EXPECT_TRUE(svc().overlays().Choose(sheets[0].id, 0));
   EXPECT_TRUE(StepUntil([&] { return closed.load(); }, 2));
+}
+
+// A person may close a full-screen ad only once its countdown is over; the simulated player
+// closes it when the profile says, even before that.
+TEST_F(AdmobTest, AFullScreenAdCountsDownBeforeAPersonMayCloseIt) {
+  struct Case {
+    std::optional<double> closeAfter;
+    double lock;
+  };
+  for (const Case& c : {Case{std::nullopt, 2.0}, Case{std::nullopt, 0.75}, Case{0.5, 2.0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "closeAfter " << c.closeAfter.value_or(-1) << " lock " << c.lock);
+    profile.admob.closeAfter = c.closeAfter;
+    profile.admob.closeLockSeconds = c.lock;
+    Start();
+    Initialized();
+    auto ad = LoadInterstitial().first;
+    ASSERT_NE(ad, nullptr);
+    Arrival closed;
+    ad->SetEvents(FullScreenAdEvents{.onClosed = [&] { closed.Mark(clock()); }});
+    const double shown = Now();
+    ad->Show();
+    const auto sheets = svc().overlays().State().sheets;
+    ASSERT_EQ(sheets.size(), 1u);
+    const OverlaySheet sheet = sheets[0];
+    EXPECT_DOUBLE_EQ(sheet.openedAt, shown);
+    ASSERT_TRUE(sheet.closableAt.has_value());
+    EXPECT_DOUBLE_EQ(*sheet.closableAt, shown + c.lock);
+    ASSERT_EQ(sheet.closesAt.has_value(), c.closeAfter.has_value());
+    if (c.closeAfter) {
+      EXPECT_DOUBLE_EQ(*sheet.closesAt, shown + *c.closeAfter);
+      ExpectArrival(closed, shown + *c.closeAfter, svc().admob().threadId());
+      EXPECT_TRUE(svc().overlays().State().sheets.empty());
+      continue;
+    }
+    EXPECT_FALSE(svc().overlays().Choose(sheet.id, 0));
+    test().StepSeconds(c.lock - 0.1);
+    EXPECT_FALSE(svc().overlays().Choose(sheet.id, 0)) << "still counting down";
+    Step();
+    EXPECT_EQ(closed.count(), 0) << "a refused choice closes nothing";
+    test().StepSeconds(0.1);
+    EXPECT_TRUE(svc().overlays().Choose(sheet.id, 0));
+    ASSERT_TRUE(StepUntil([&] { return closed.count() > 0; }, 2));
+    EXPECT_TRUE(svc().overlays().State().sheets.empty());
+  }
 }
 
 TEST_F(AdmobTest, ABannerViewIsABoxAtItsAnchorThatPaysOnceForEachLoadedAd) {

@@ -3,6 +3,7 @@
 // information, and banners that start hidden and refresh by themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,34 @@ TEST_F(AppLovinTest, AnInterstitialLoadsShowsAndHidesWithTheMediatedNetworksReve
   EXPECT_EQ(events, (std::vector<std::string>{"loaded:inter", "displayed:inter",
                                               "revenue:inter:Mediated:0.500000",
                                               "hidden:inter:level_end"}));
+}
+
+TEST_F(AppLovinTest, APersonClosesAnAdOnlyAfterItsCountdown) {
+  profile.applovin.closeAfter.reset();
+  profile.applovin.closeLockSeconds = 1.0;
+  Start();
+  Initialized();
+  std::mutex m;
+  std::vector<std::string> events;
+  auto subscription = max().OnRewardedEvents(Recorder(events, m));
+  max().LoadRewardedAd("rewarded");
+  ASSERT_TRUE(StepUntil([&] { return max().IsRewardedAdReady("rewarded"); }));
+  const double shown = Now();
+  max().ShowRewardedAd("rewarded");
+  const auto sheets = svc().overlays().State().sheets;
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_DOUBLE_EQ(sheets[0].openedAt, shown);
+  EXPECT_EQ(sheets[0].closableAt, shown + 1.0);
+  EXPECT_FALSE(sheets[0].closesAt.has_value());
+  EXPECT_FALSE(svc().overlays().Choose(sheets[0].id, 0)) << "the reward is locked too";
+  test().StepSeconds(1.0 + services_test::kFrame);  // frame times sum a hair short
+  EXPECT_TRUE(svc().overlays().Choose(sheets[0].id, 0));
+  ASSERT_TRUE(StepUntil([&] {
+    std::lock_guard lock(m);
+    return !events.empty() && events.back().starts_with("hidden:");
+  }));
+  std::lock_guard lock(m);
+  EXPECT_NE(std::find(events.begin(), events.end(), "reward:rewarded"), events.end());
 }
 
 TEST_F(AppLovinTest, LoadFailuresCarryTheConfiguredErrorAndShowingWithoutAnAdFails) {

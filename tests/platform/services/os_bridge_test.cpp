@@ -73,6 +73,40 @@ TEST_F(OsBridgeTest, ToastsShowForTheirLengthAndTheWifiPickerIsRecorded) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[1].args["long"], true);
   EXPECT_EQ(svc().events().Count("os", "OpenWifiPicker"), 1u);
+  EXPECT_TRUE(svc().overlays().State().sheets.empty()) << "a refused picker shows nothing";
+}
+
+// The picker is a sheet: "Close" leaves the network as it is, a network turns it on; either
+// takes the sheet away, and a second open while it shows adds no second sheet.
+TEST_F(OsBridgeTest, TheWifiPickerIsASheetWhoseNetworkSwitchesTheDeviceOnline) {
+  profile.device.networkReachable = false;
+  Start();
+  OsBridge& os = svc().osBridge();
+  const auto picker = [&] {
+    EXPECT_TRUE(os.OpenWifiPicker());
+    const auto sheets = svc().overlays().State().sheets;
+    EXPECT_EQ(sheets.size(), 1u);
+    return sheets.empty() ? OverlaySheet{} : sheets.back();
+  };
+  const OverlaySheet first = picker();
+  EXPECT_EQ(first.kind, "wifiPicker");
+  EXPECT_EQ(first.title, "Wi-Fi");
+  EXPECT_EQ(first.choices, (std::vector<std::string>{"Home network", "Close"}));
+  EXPECT_EQ(picker().id, first.id) << "one picker at a time";
+
+  EXPECT_TRUE(svc().overlays().Choose(first.id, 1));
+  EXPECT_TRUE(svc().overlays().State().sheets.empty());
+  EXPECT_FALSE(svc().device().networkReachable());
+  EXPECT_FALSE(svc().overlays().Choose(first.id, 0)) << "the closed picker answers nothing";
+
+  const OverlaySheet second = picker();
+  EXPECT_TRUE(svc().overlays().Choose(second.id, 0));
+  EXPECT_TRUE(svc().overlays().State().sheets.empty());
+  EXPECT_EQ(svc().device().InternetReachability(), NetworkReachability::ViaLocalAreaNetwork);
+  EXPECT_EQ(svc().events().Count("os", "OpenWifiPicker"), 3u);
+  const auto switches = svc().events().Entries("device", "SetNetworkReachable");
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].args["reachable"], true);
 }
 
 TEST_F(OsBridgeTest, ThePluginLogsAtItsLevelsAndKeepsTheAdvertisingIdentifierOutOfTheLog) {

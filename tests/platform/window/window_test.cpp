@@ -22,6 +22,7 @@
 #include "platform/engine/world.h"
 #include "platform/services/clock.h"
 #include "platform/services/overlays.h"
+#include "platform/window/overlay_draw.h"
 #include "tests/platform/window/window_support.h"
 #include "tests/support/harness.h"
 
@@ -321,12 +322,28 @@ TEST_F(WindowInput, TheClockIsRealAndKeepsToTheTargetFrameRate) {
   EXPECT_GE(world->time().realtimeSinceStartup() - before, 0.149);
 }
 
-// The services' clock standing still: toasts stay up.
+// The services' clock standing still unless the test moves it: toasts stay up.
 class StillClock : public services::ServiceClock {
  public:
-  double Now() const override { return 1; }
-  double GameTime() const override { return 1; }
+  double Now() const override { return now; }
+  double GameTime() const override { return now; }
+  double now = 1;
 };
+
+TEST(OverlayDrawer, TheCloseButtonCountsDownWholeSecondsThenShowsTheX) {
+  services::OverlaySheet ad{0, "admob", "interstitial", "ad-unit", {"Close"}};
+  EXPECT_EQ(window::OverlayDrawer::CloseLabel(ad, 1), "X") << "no countdown";
+  ad.closableAt = 3;
+  const std::vector<std::pair<double, std::string>> cases = {{1, "Close in 2"},
+                                                             {1.5, "Close in 2"},
+                                                             {2, "Close in 1"},
+                                                             {2.99, "Close in 1"},
+                                                             {3, "X"},
+                                                             {9, "X"},
+                                                             {-1e300, "Close in 999999"}};
+  for (const auto& [now, label] : cases)
+    EXPECT_EQ(window::OverlayDrawer::CloseLabel(ad, now), label) << "at " << now;
+}
 
 TEST_F(WindowInput, ServiceOverlaysShowOverTheGameAndAnswerTheMouse) {
   StillClock clock;
@@ -372,11 +389,29 @@ TEST_F(WindowInput, ServiceOverlaysShowOverTheGameAndAnswerTheMouse) {
   overlays.CloseSheet(ad);
 
   // A form's choices are buttons on a card.
-  overlays.OpenSheet({0, "consent", "consentForm", "Your privacy", {"Consent", "Do not consent"}},
-                     [&](std::size_t c) { choices.push_back(c); });
+  const int form = overlays.OpenSheet(
+      {0, "consent", "consentForm", "Your privacy", {"Consent", "Do not consent"}},
+      [&](std::size_t c) { choices.push_back(c); });
   Frames(1);
   Click(windowPoint(w / 2 + 122 * dp, h / 2 + 100 * dp));
   EXPECT_EQ(choices, (std::vector<std::size_t>{0, 1}));
+  overlays.CloseSheet(form);
+
+  // An ad counting down shows a strip left of the "X" and takes no close until its time.
+  services::OverlaySheet counting{0, "admob", "rewarded", "ad-unit", {"Claim reward", "Close"}};
+  counting.closableAt = clock.now + 2;
+  overlays.OpenSheet(counting, [&](std::size_t c) { choices.push_back(c); });
+  Frames(1);
+  frame = backend->CaptureFrame(*world);
+  EXPECT_GT(frame.At(w - 150 * dp, h - 44 * dp).r, 0.2f) << "the countdown strip";
+  Click(windowPoint(w - 44 * dp, 44 * dp));
+  EXPECT_EQ(choices.size(), 2u) << "refused during the countdown";
+  clock.now += 2;
+  Frames(1);
+  frame = backend->CaptureFrame(*world);
+  EXPECT_LT(frame.At(w - 150 * dp, h - 44 * dp).r, 0.1f) << "only the X is left";
+  Click(windowPoint(w - 44 * dp, 44 * dp));
+  EXPECT_EQ(choices, (std::vector<std::size_t>{0, 1, 1}));
 
   // Without sheets the game has the mouse again.
   backend->SetOverlays(nullptr);
