@@ -19,6 +19,7 @@ namespace game {
 
 void RegisterFlowTypes(engine::Registry& registry) {
   RegisterGameManager(registry);
+  RegisterRewardedVideoAdCaller(registry);
 
   registry.Add<LoadingInGame>("LoadingInGame").Op("loadTheScene", &LoadingInGame::loadTheScene);
 

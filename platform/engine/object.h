@@ -3,6 +3,7 @@
 // handles that read as not live once their target is destroyed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -36,8 +37,10 @@ class DeadReferenceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Atomic so a handle may be tested from an SDK thread while the main thread destroys its
+// target; a plain load on the main thread costs the same.
 struct LifeToken {
-  bool alive = true;
+  std::atomic<bool> alive{true};
 };
 
 // Base of everything a Ref can point at.

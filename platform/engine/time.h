@@ -3,6 +3,7 @@
 // wait, invocation, tween and animation reads it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace engine {
@@ -13,6 +14,9 @@ class Time {
   static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
   double time() const { return time_; }                  // game seconds since start
+  // The game time of the frame under way, readable from any thread (SDK callbacks that
+  // stamp a time before the next frame).
+  double timeAnyThread() const { return publishedTime_.load(std::memory_order_acquire); }
   double unscaledTime() const { return unscaledTime_; }  // frame time ignoring scale
   double realtimeSinceStartup() const { return realtime_; }
   float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
@@ -39,6 +43,7 @@ class Time {
     unscaledTime_ += unscaledDeltaTime_;
     deltaTime_ = unscaledDeltaTime_ * timeScale_;
     time_ += deltaTime_;
+    publishedTime_.store(time_, std::memory_order_release);
     ++frameCount_;
   }
   void EnterFixedStep() {
@@ -49,6 +54,7 @@ class Time {
 
  private:
   double time_ = 0;
+  std::atomic<double> publishedTime_{0};
   double unscaledTime_ = 0;
   double realtime_ = 0;
   double fixedTime_ = 0;

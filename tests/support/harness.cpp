@@ -56,8 +56,12 @@ void TestWorld::LoadSceneText(const std::string& name, std::string_view jsonText
 void TestWorld::LoadScene(const std::string& name) {
   if (!world_->scenes().LoadScene(name)) throw std::runtime_error("no scene " + name);
   Step();
-  if (world_->scenes().activeScene().name != name)
-    throw std::runtime_error("scene " + name + " did not load (see the log)");
+  if (world_->scenes().activeScene().name != name) {
+    std::string why;
+    for (const auto& line : world_->log().Tail(8))
+      if (line.level != engine::LogLevel::Info) why += "\n  " + line.text;
+    throw std::runtime_error("scene " + name + " did not load:" + why);
+  }
 }
 
 void TestWorld::Step(int frames) {

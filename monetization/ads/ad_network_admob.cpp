@@ -1,0 +1,437 @@
+// The Admob adapter: start-up, banner and MREC views, interstitial, rewarded and app-open
+// ads, and where each SDK event is handled.
+#include "monetization/ads/ad_network_admob.h"
+
+#include <utility>
+
+#include "game/flow/game_manager.h"
+#include "monetization/ads/ad_constants.h"
+#include "monetization/ads/ads_manager.h"
+#include "monetization/ads/analytics_manager.h"
+#include "monetization/ads/monetization_logger.h"
+#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/consent/admob_consent_controller.h"
+
+namespace monetization {
+
+namespace {
+
+services::AdPosition PositionOf(AdScreenPosition position) {
+  switch (position) {
+    case AdScreenPosition::Top:
+      return services::AdPosition::Top;
+    case AdScreenPosition::Bottom:
+      return services::AdPosition::Bottom;
+    case AdScreenPosition::TopLeft:
+      return services::AdPosition::TopLeft;
+    case AdScreenPosition::TopRight:
+      return services::AdPosition::TopRight;
+    case AdScreenPosition::BottomLeft:
+      return services::AdPosition::BottomLeft;
+    case AdScreenPosition::BottomRight:
+      return services::AdPosition::BottomRight;
+    case AdScreenPosition::Center:
+      return services::AdPosition::Center;
+  }
+  return services::AdPosition::Bottom;
+}
+
+// Runs `work` on the main thread with the adapter, if it is still there by then.
+template <class Work>
+void OnMain(engine::Ref<AdNetworkAdmob> self, Work work) {
+  ThreadDispatcher::Enqueue([self = std::move(self), work = std::move(work)]() mutable {
+    if (auto* adapter = self.get()) work(*adapter);
+  });
+}
+
+}  // namespace
+
+services::Admob* AdNetworkAdmob::sdk() { return world().service<services::Admob>(); }
+
+void AdNetworkAdmob::Initialize() {
+  MonetizationLogger::Log(world(), "Initializing Admob...");
+  auto* admob = sdk();
+  auto* manager = AdsManager::Instance.get();
+  if (admob == nullptr || manager == nullptr) {
+    MonetizationLogger::LogError(world(), admob ? "Admob: no ads manager" : "Admob: no SDK");
+    return;
+  }
+  admob->SetTagForUnderAgeOfConsent(manager->IsForFamily);
+  admob->SetRaiseAdEventsOnMainThread(false);
+  admob->Initialize([self = engine::Ref<AdNetworkAdmob>(this)] {
+    OnMain(self, [](AdNetworkAdmob& adapter) { adapter.OnInitializationComplete(); });
+  });
+  // The notifier calls on the SDK's thread; the manager only enqueues the app-open attempt.
+  appState_ = admob->OnAppStateChanged([](services::AppState state) {
+    AdsManager::OnSdkThread([state](AdsManager& ads) { ads.OnAppStateChanged(state); });
+  });
+  // This SDK has no main-thread relay of its own to remove: the dispatcher does all of it.
+}
+
+void AdNetworkAdmob::OnInitializationComplete() {
+  isInitialized = true;
+  auto* manager = AdsManager::Instance.get();
+  if (manager == nullptr) return;
+  if (manager->TestAds) {
+    bannerAdUnit = AdConstants::GetAdmobTestID(AdFormat::Banner).value_or("");
+    mrecAdUnit = AdConstants::GetAdmobTestID(AdFormat::MREC).value_or("");
+    interAdUnitId = AdConstants::GetAdmobTestID(AdFormat::Interstitial).value_or("");
+    rewardAdUnitId = AdConstants::GetAdmobTestID(AdFormat::Rewarded).value_or("");
+    appopenAdUnit = AdConstants::GetAdmobTestID(AdFormat::AppOpen).value_or("");
+  } else {
+    bannerAdUnit = manager->BannerID;
+    mrecAdUnit = manager->MrecID;
+    interAdUnitId = manager->InterstitialID;
+    rewardAdUnitId = manager->RewardedID;
+    appopenAdUnit = manager->AppOpenID;
+  }
+  if (!manager->IsForFamily) RequestAppOpenAd();
+  RequestInterstitial();
+  Invoke("RequestRewardedAd", kFirstRewardedDelay);
+}
+
+services::AdRequest AdNetworkAdmob::CreateAdRequest() {
+  services::AdRequest request;
+  request.extras["npa"] = AdmobConsentController::isPersonalized(world()) ? "0" : "1";
+  return request;
+}
+
+// ---- Banner -----------------------------------------------------------------------------
+
+void AdNetworkAdmob::ShowBanner() {
+  if (!isInitialized) return;
+  auto lock = AdsManager::LockState();
+  if (bannerView) {
+    BannerStatus = true;
+    bannerView->Show();
+  } else {
+    RequestBanner();
+  }
+}
+
+void AdNetworkAdmob::RequestBanner() {
+  auto* admob = sdk();
+  auto* manager = AdsManager::Instance.get();
+  if (bannerAdUnit.empty() || admob == nullptr || manager == nullptr) return;
+  auto lock = AdsManager::LockState();
+  const int width =
+      manager->BannerSize == BannerWidth::Half ? kHalfBannerWidth : services::AdSize::kFullWidth;
+  const services::AdSize size = admob->AnchoredAdaptiveBannerSize(width);
+  if (bannerView) bannerView->Destroy();
+  bannerView = admob->CreateBannerView(bannerAdUnit, size, PositionOf(manager->BannerPos));
+  if (!bannerView) return;
+  engine::Ref<AdNetworkAdmob> self(this);
+  // A view's events name the view they came from: answers of a view replaced since are
+  // dropped, so an old banner never hides or destroys the new one.
+  std::weak_ptr<services::AdmobBannerView> view = bannerView;
+  services::BannerViewEvents events;
+  events.onClicked = [] {
+    AdsManager::OnSdkThread([](AdsManager& ads) { ads.ExtendAppOpenTime(); });
+  };
+  events.onLoaded = [self, view] {
+    OnMain(self, [view](AdNetworkAdmob& adapter) {
+      auto guard = AdsManager::LockState();
+      if (adapter.bannerView != view.lock()) return;
+      adapter.BannerStatusAdombIsloaded = true;
+      if (!adapter.BannerStatus) adapter.bannerView->Hide();
+    });
+  };
+  events.onLoadFailed = [self, view](const services::AdError&) {
+    // Cleared at once, under the state lock, so a banner request that comes before the next
+    // frame already sees that nothing is loaded.
+    AdsManager::OnSdkThread([view](AdsManager& ads) {
+      if (auto* adapter = ads.Admob.get(); adapter && adapter->bannerView == view.lock())
+        adapter->BannerStatusAdombIsloaded = false;
+    });
+    OnMain(self, [view](AdNetworkAdmob& adapter) {
+      auto guard = AdsManager::LockState();
+      if (adapter.bannerView == view.lock()) adapter.DestroyBanner();
+    });
+  };
+  events.onPaid = [self](const services::AdValue& value) {
+    OnMain(self, [value](AdNetworkAdmob& adapter) {
+      AnalyticsManager::ReportRevenue_Admob(adapter.world(), &value, AdFormat::Banner,
+                                            adapter.bannerAdUnit);
+    });
+  };
+  bannerView->SetEvents(std::move(events));
+  bannerView->Load(CreateAdRequest());
+}
+
+void AdNetworkAdmob::HideBanner() {
+  auto lock = AdsManager::LockState();
+  if (bannerView) bannerView->Hide();
+  BannerStatus = false;
+}
+
+void AdNetworkAdmob::DestroyBanner() {
+  auto lock = AdsManager::LockState();
+  if (bannerView) {
+    bannerView->Destroy();
+    bannerView.reset();
+  }
+  BannerStatus = false;
+}
+
+// ---- MREC -------------------------------------------------------------------------------
+
+void AdNetworkAdmob::ShowMREC() {
+  if (!isInitialized) return;
+  auto lock = AdsManager::LockState();
+  if (mrecView)
+    mrecView->Show();
+  else
+    RequestMREC();
+}
+
+void AdNetworkAdmob::RequestMREC() {
+  auto* admob = sdk();
+  auto* manager = AdsManager::Instance.get();
+  if (mrecAdUnit.empty() || admob == nullptr || manager == nullptr) return;
+  auto lock = AdsManager::LockState();
+  if (mrecView) mrecView->Destroy();
+  mrecView = admob->CreateBannerView(mrecAdUnit, services::AdSize{kMrecWidth, kMrecHeight},
+                                     PositionOf(manager->MrecPos));
+  if (!mrecView) return;
+  engine::Ref<AdNetworkAdmob> self(this);
+  std::weak_ptr<services::AdmobBannerView> view = mrecView;
+  services::BannerViewEvents events;
+  events.onLoadFailed = [self, view](const services::AdError&) {
+    OnMain(self, [view](AdNetworkAdmob& adapter) {
+      auto guard = AdsManager::LockState();
+      if (adapter.mrecView != view.lock()) return;
+      if (auto* ads = AdsManager::Instance.get())
+        ads->DestroyMREC();
+      else
+        adapter.DestroyMREC();
+    });
+  };
+  events.onClicked = [] {
+    AdsManager::OnSdkThread([](AdsManager& ads) { ads.ExtendAppOpenTime(); });
+  };
+  events.onLoaded = [self, view] {
+    OnMain(self, [view](AdNetworkAdmob& adapter) {
+      auto guard = AdsManager::LockState();
+      auto* ads = AdsManager::Instance.get();
+      if (adapter.mrecView == view.lock() && !(ads && ads->MrecStatus)) adapter.mrecView->Hide();
+    });
+  };
+  events.onPaid = [self](const services::AdValue& value) {
+    OnMain(self, [value](AdNetworkAdmob& adapter) {
+      AnalyticsManager::ReportRevenue_Admob(adapter.world(), &value, AdFormat::MREC,
+                                            adapter.mrecAdUnit);
+    });
+  };
+  mrecView->SetEvents(std::move(events));
+  mrecView->Load(CreateAdRequest());
+}
+
+void AdNetworkAdmob::HideMREC() {
+  auto lock = AdsManager::LockState();
+  if (mrecView) mrecView->Hide();
+}
+
+void AdNetworkAdmob::DestroyMREC() {
+  auto lock = AdsManager::LockState();
+  if (mrecView) {
+    mrecView->Destroy();
+    mrecView.reset();
+  }
+}
+
+// ---- Interstitial -----------------------------------------------------------------------
+
+bool AdNetworkAdmob::HasInterstitial(bool doRequest) {
+  if (!isInitialized) return false;
+  if (interstitialAd && interstitialAd->CanShowAd()) return true;
+  if (doRequest) RequestInterstitial();
+  return false;
+}
+
+void AdNetworkAdmob::RequestInterstitial() {
+  auto* admob = sdk();
+  if (interAdUnitId.empty() || admob == nullptr) return;
+  if (interstitialAd) {
+    interstitialAd->Destroy();
+    interstitialAd.reset();
+  }
+  engine::Ref<AdNetworkAdmob> self(this);
+  admob->LoadInterstitialAd(
+      interAdUnitId, CreateAdRequest(),
+      [self](std::shared_ptr<services::AdmobInterstitialAd> ad,
+             std::optional<services::AdError> error) {
+        OnMain(self, [ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
+          if (error || !ad) return;
+          adapter.interstitialAd = ad;
+          const engine::Ref<AdNetworkAdmob> me(&adapter);
+          services::FullScreenAdEvents events;
+          events.onPaid = [me](const services::AdValue& value) {
+            OnMain(me, [value](AdNetworkAdmob& a) {
+              AnalyticsManager::ReportRevenue_Admob(a.world(), &value, AdFormat::Interstitial,
+                                                    a.interAdUnitId);
+            });
+          };
+          events.onImpressionRecorded = [me] {
+            OnMain(me, [](AdNetworkAdmob& a) {
+              const auto* ads = AdsManager::Instance.get();
+              AnalyticsManager::ReportPlacementEvent(
+                  a.world(), AdNetwork::Admob,
+                  ads ? ads->InterstitialType() : AdFormat::Interstitial);
+            });
+          };
+          events.onClosed = [me] {
+            OnMain(me, [](AdNetworkAdmob& a) {
+              if (auto* ads = AdsManager::Instance.get()) ads->InvokeReward();
+              a.RequestInterstitial();
+            });
+          };
+          ad->SetEvents(std::move(events));
+        });
+      });
+}
+
+void AdNetworkAdmob::ShowInterstitial() {
+  if (interstitialAd) interstitialAd->Show();
+}
+
+// ---- Rewarded ---------------------------------------------------------------------------
+
+bool AdNetworkAdmob::HasRewarded(bool doRequest) {
+  if (!isInitialized) return false;
+  if (rewardedAd && rewardedAd->CanShowAd()) return true;
+  if (doRequest) RequestRewardedAd();
+  return false;
+}
+
+void AdNetworkAdmob::RequestRewardedAd() {
+  auto* admob = sdk();
+  if (rewardAdUnitId.empty() || admob == nullptr) return;
+  if (rewardedAd) {
+    rewardedAd->Destroy();
+    rewardedAd.reset();
+  }
+  engine::Ref<AdNetworkAdmob> self(this);
+  admob->LoadRewardedAd(
+      rewardAdUnitId, CreateAdRequest(),
+      [self](std::shared_ptr<services::AdmobRewardedAd> ad,
+             std::optional<services::AdError> error) {
+        OnMain(self, [ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
+          if (error || !ad) return;
+          adapter.rewardedAd = ad;
+          const engine::Ref<AdNetworkAdmob> me(&adapter);
+          services::FullScreenAdEvents events;
+          events.onPaid = [me](const services::AdValue& value) {
+            OnMain(me, [value](AdNetworkAdmob& a) {
+              AnalyticsManager::ReportRevenue_Admob(a.world(), &value, AdFormat::Rewarded,
+                                                    a.rewardAdUnitId);
+            });
+          };
+          events.onImpressionRecorded = [me] {
+            OnMain(me, [](AdNetworkAdmob& a) {
+              AnalyticsManager::ReportPlacementEvent(a.world(), AdNetwork::Admob,
+                                                     AdFormat::Rewarded);
+            });
+          };
+          events.onClosed = [me] {
+            OnMain(me, [](AdNetworkAdmob& a) { a.RequestRewardedAd(); });
+          };
+          ad->SetEvents(std::move(events));
+        });
+      });
+}
+
+void AdNetworkAdmob::ShowRewardedAd() {
+  if (!rewardedAd) return;
+  rewardedAd->Show([self = engine::Ref<AdNetworkAdmob>(this)](const services::AdReward&) {
+    OnMain(self, [](AdNetworkAdmob&) {
+      if (auto* ads = AdsManager::Instance.get()) ads->InvokeReward();
+    });
+  });
+}
+
+// ---- App-open ---------------------------------------------------------------------------
+
+void AdNetworkAdmob::RequestAppOpenAd() {
+  auto* admob = sdk();
+  if (appopenAdUnit.empty() || admob == nullptr) return;
+  LoadingAppOpen = true;
+  if (appOpenAd) {
+    appOpenAd->Destroy();
+    appOpenAd.reset();
+  }
+  engine::Ref<AdNetworkAdmob> self(this);
+  admob->LoadAppOpenAd(
+      appopenAdUnit, services::ScreenOrientation::LandscapeLeft, CreateAdRequest(),
+      [self](std::shared_ptr<services::AdmobAppOpenAd> ad, std::optional<services::AdError> error) {
+        OnMain(self, [ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
+          adapter.LoadingAppOpen = false;
+          if (error || !ad) {
+            adapter.DestroyAppOpen();
+            return;
+          }
+          adapter.appOpenAd = ad;
+          // Listened to before a show on load: an ad shown first could open and close
+          // before anyone listens, leaving the banners and the splash screen waiting.
+          const engine::Ref<AdNetworkAdmob> me(&adapter);
+          services::FullScreenAdEvents events;
+          events.onOpened = [me] {
+            // On the SDK's thread, at once: the banners go before the ad covers the screen.
+            AdsManager::OnSdkThread([](AdsManager& ads) {
+              ads.HideAllBanners();
+              if (auto* a = ads.Admob.get()) a->m_IsShowingAppOpenAd = true;
+            });
+          };
+          events.onClosed = [me] {
+            OnMain(me, [](AdNetworkAdmob& a) {
+              a.DestroyAppOpen();
+              a.RequestAppOpenAd();
+              if (auto* game = game::GameManager::Instance.get()) game->OnAppOpenComplete.Raise();
+              if (auto* ads = AdsManager::Instance.get()) ads->ResumeAllBanners();
+            });
+          };
+          events.onFailedToShow = [me](const services::AdError&) {
+            OnMain(me, [](AdNetworkAdmob& a) { a.DestroyAppOpen(); });
+          };
+          events.onPaid = [me](const services::AdValue& value) {
+            OnMain(me, [value](AdNetworkAdmob& a) {
+              AnalyticsManager::ReportRevenue_Admob(a.world(), &value, AdFormat::AppOpen,
+                                                    a.appopenAdUnit);
+            });
+          };
+          ad->SetEvents(std::move(events));
+          if (adapter.ShowAppOpenOnLoad) {
+            adapter.ShowAppOpenOnLoad = false;
+            adapter.ShowAppOpen();
+          }
+        });
+      });
+}
+
+void AdNetworkAdmob::ShowAppOpen() {
+  if (!isInitialized || m_IsShowingAppOpenAd) return;
+  auto* manager = AdsManager::Instance.get();
+  if (appOpenAd) {
+    if (manager == nullptr || manager->AppOpenFirstTime)
+      appOpenAd->Show();
+    else
+      manager->AppOpenFirstTime = true;
+  } else if (!LoadingAppOpen) {
+    ++RequestCount;
+    if (RequestCount <= 2) RequestAppOpenAd();
+  }
+}
+
+void AdNetworkAdmob::DestroyAppOpen() {
+  m_IsShowingAppOpenAd = false;
+  if (appOpenAd) {
+    appOpenAd->Destroy();
+    appOpenAd.reset();
+  }
+}
+
+void AdNetworkAdmob::OnDestroy() {
+  auto lock = AdsManager::LockState();
+  appState_.Reset();
+}
+
+}  // namespace monetization

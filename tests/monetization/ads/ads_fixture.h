@@ -1,0 +1,106 @@
+// A world with the ads manager as the start-up scene sets it up (both adapters, the consent
+// controller, the remote-settings fetcher and the connectivity watch on one object), the
+// simulated services built from a profile the test edits first, and shortcuts to the parts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "monetization/ads/ad_network_admob.h"
+#include "monetization/ads/ad_network_applovin.h"
+#include "monetization/ads/ads_manager.h"
+#include "monetization/ads/thread_dispatcher.h"
+#include "platform/engine/prefs.h"
+#include "platform/services/services.h"
+#include "tests/support/game_world.h"
+
+namespace ads_test {
+
+using monetization::AdNetworkAdmob;
+using monetization::AdNetworkAppLovin;
+using monetization::AdsManager;
+
+// The manager's object as a designer sets it: every reference wired, one ad unit a format.
+inline std::string StartupScene(const std::string& managerFields = "") {
+  return R"({"objects": [
+  {"id": "ads", "name": "AdsManager", "components": [
+    {"type": "AdsManager",
+     "Admob": {"ref": "ads", "type": "AdNetworkAdmob"},
+     "Applovin": {"ref": "ads", "type": "AdNetworkAppLovin"},
+     "ConsentSettings": {"ref": "ads", "type": "AdmobConsentController"},
+     "InternetPanel": {"ref": "ads", "type": "InternetPanelManager"},
+     "RemoteConfig": {"ref": "ads", "type": "FetchAdsRemoteSettings"},
+     "BannerID": "admob-banner", "MrecID": "admob-mrec", "InterstitialID": "admob-inter",
+     "RewardedID": "admob-rewarded", "AppOpenID": "admob-appopen",
+     "MaxSDKKey": "max-key", "MaxBanner": "max-banner", "MaxInterstitial": "max-inter",
+     "MaxRewarded": "max-rewarded", "MaxAppopen": "max-appopen",
+     "PrivacyPolicy": "https://dovrenna.example/privacy")" +
+         managerFields + R"(},
+    {"type": "AdNetworkAdmob"},
+    {"type": "AdNetworkAppLovin"},
+    {"type": "AdmobConsentController"},
+    {"type": "FetchAdsRemoteSettings"},
+    {"type": "InternetPanelManager", "Visibility": "NeverShow"}]}
+]})";
+}
+
+class AdsTest : public ::testing::Test {
+ protected:
+  AdsTest() {
+    // No consent form by default: start-up runs straight through.
+    profile.consent.eea = false;
+  }
+  ~AdsTest() override { Stop(); }
+
+  // A fresh program: world, services, then the start-up scene. `prefs` run before the scene
+  // loads (a device that has run the game before).
+  void Start(const std::string& managerFields = "",
+             const std::function<void(engine::PrefStore&)>& prefs = {}) {
+    Stop();
+    world_ = std::make_unique<testing_support::TestWorld>(testing_support::GameWorldOptions());
+    svc = std::make_unique<services::Services>(world_->world(), profile);
+    world_->world().prefs().SetInt("UseLogs", 1);
+    if (prefs) prefs(world_->world().prefs());
+    world_->LoadSceneText("Startup", StartupScene(managerFields));
+  }
+  // The services go first: their threads end before the world they write to.
+  void Stop() {
+    svc.reset();
+    world_.reset();
+  }
+  // Starts the networks and runs until the start-up report has gone out.
+  void StartUp(double seconds = 6) {
+    ads().Initialize_AdNetworks();
+    tw().StepSeconds(seconds);
+  }
+
+  testing_support::TestWorld& tw() { return *world_; }
+  AdsManager& ads() { return *AdsManager::Instance.get(); }
+  AdNetworkAdmob& admob() { return *ads().Admob.get(); }
+  AdNetworkAppLovin& applovin() { return *ads().Applovin.get(); }
+  services::EventLog& events() { return svc->events(); }
+  std::size_t Count(const char* service, const char* call) { return events().Count(service, call); }
+  // Game time of the first call, or -1.
+  double FirstAt(const char* service, const char* call) {
+    const auto entries = events().Entries(service, call);
+    return entries.empty() ? -1 : entries.front().t;
+  }
+  // The custom analytics events sent so far, as their JSON texts.
+  std::vector<std::string> CustomEvents() {
+    std::vector<std::string> out;
+    for (const auto& e : events().Entries("second_analytics", "ReportEvent"))
+      out.push_back(e.args["json"]);
+    return out;
+  }
+
+  services::Profile profile;
+  std::unique_ptr<services::Services> svc;
+
+ private:
+  std::unique_ptr<testing_support::TestWorld> world_;
+};
+
+}  // namespace ads_test
