@@ -7,6 +7,7 @@
 #include "monetization/consent/internet_panel_manager.h"
 #include "monetization/consent/no_internet_panel.h"
 #include "monetization/consent/settings_panel_velmora.h"
+#include "monetization/consent/splash_types.h"
 #include "platform/engine/registry.h"
 
 namespace monetization {
@@ -44,10 +45,12 @@ void RegisterConsentTypes(engine::Registry& registry) {
       .Op("MoreGames_Clicked", &Settings_Panel_Velmora::MoreGames_Clicked)
       .Op("SoundOn_Clicked", &Settings_Panel_Velmora::SoundOn_Clicked)
       .Op("PersonalizedAds_Clicked", &Settings_Panel_Velmora::PersonalizedAds_Clicked);
+  RegisterSplashTypes(registry);
 }
 
 void ResetConsentState() {
-  // The consent outcomes live in the preferences; the folder keeps no statics of its own.
+  // The consent outcomes live in the preferences; the splash screens keep the only statics.
+  ResetSplashState();
 }
 
 }  // namespace monetization

@@ -1,0 +1,168 @@
+// A player's device across launches: one data folder, and for each launch a fresh program
+// (statics reset, the shipped assets, the simulated services) that opens a start-up scene
+// with the ads manager, the game manager, the policy gate and its loading bar. The home page
+// is a small stand-in with a privacy-policy button.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/flow/game_manager.h"
+#include "monetization/ads/ads_manager.h"
+#include "monetization/consent/splash_loading_dummy.h"
+#include "monetization/consent/splash_types.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui.h"
+#include "platform/services/services.h"
+#include "tests/support/game_world.h"
+
+namespace startup_test {
+
+inline constexpr const char* kPrivacyAddress = "https://dovrenna.example/privacy";
+
+// Stands between the gate and the loading bar: notes what had happened when the hand-over
+// came, then passes it on.
+class PolicyProbe : public monetization::SplashCallback {
+ public:
+  engine::Ref<monetization::SplashCallback> Next;
+
+  int calls = 0;
+  bool adsStarted = false;
+  bool autoShowAsked = false;
+  int policyStored = -1;
+  double at = -1;
+
+  void OnPolicyAccepted() override {
+    ++calls;
+    const auto* ads = monetization::AdsManager::Instance.get();
+    adsStarted = ads != nullptr && ads->Initialized;
+    autoShowAsked = world().prefs().HasKey("FirstLaunch");  // the app-open switch asks it
+    policyStored = world().prefs().GetInt("PrivacyPolicy");
+    at = world().time().time();
+    if (auto* next = Next.get()) next->OnPolicyAccepted();
+  }
+};
+
+struct StartupScene {
+  std::string resourcePath = "Prefabs/PolicyPanel (Portrait)";
+  float loadingDuration = 7;
+  bool withCallback = true;
+  // Object templates the launch's resources hold besides the shipped ones: path, document.
+  std::vector<std::pair<std::string, nlohmann::json>> templates;
+
+  nlohmann::json Document() const {
+    nlohmann::json splash = {{"type", "SplashManager"}, {"resourcePath", resourcePath}};
+    if (withCallback) splash["Callback"] = {{"ref", "splash"}, {"type", "PolicyProbe"}};
+    return {
+        {"objects",
+         {{{"id", "game"}, {"name", "GameManager"}, {"components", {{{"type", "GameManager"}}}}},
+          {{"id", "ads"},
+           {"name", "AdsManager"},
+           {"components", {{{"type", "AdsManager"}, {"PrivacyPolicy", kPrivacyAddress}}}}},
+          {{"id", "canvas"},
+           {"name", "Canvas"},
+           {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}}}}},
+          {{"id", "bar"},
+           {"name", "LoadingBar"},
+           {"parent", "canvas"},
+           {"components",
+            {{{"type", "RectTransform"}, {"sizeDelta", {800, 40}}},
+             {{"type", "Image"}, {"filled", true}, {"fillAmount", 0}}}}},
+          {{"id", "splash"},
+           {"name", "Splash"},
+           {"components",
+            {splash,
+             {{"type", "PolicyProbe"},
+              {"Next", {{"ref", "splash"}, {"type", "SplashLoadingDummy"}}}},
+             {{"type", "SplashLoadingDummy"},
+              {"LoadingBar", {{"ref", "bar"}}},
+              {"LoadingDuration", loadingDuration}}}}}}}};
+  }
+};
+
+inline constexpr const char* kHomePage = R"({"objects": [
+  {"id": "canvas", "name": "HomeCanvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]},
+  {"id": "privacy", "name": "PrivacyButton", "parent": "canvas", "components": [
+    {"type": "RectTransform", "sizeDelta": [300, 120]}, {"type": "Image"},
+    {"type": "PrivacyPolicyBtn"},
+    {"type": "Button", "onClick": [{"target": {"ref": "privacy", "type": "PrivacyPolicyBtn"},
+      "op": "VisitWebsite"}]}]}
+]})";
+
+inline testing_support::TestWorldOptions Options(const std::filesystem::path& dataDir) {
+  testing_support::TestWorldOptions options;
+  options.assets = DOVRENNA_SOURCE_ASSETS;
+  options.dataDir = dataDir;
+  options.registerTypes = [](engine::Registry& registry) {
+    // The splash types may already come with the game's own registration.
+    if (!registry.Find("SplashManager")) monetization::RegisterSplashTypes(registry);
+    registry.Add<PolicyProbe>("PolicyProbe")
+        .Base<monetization::SplashCallback>()
+        .Field("Next", &PolicyProbe::Next);
+  };
+  return testing_support::GameWorldOptions(options);
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  ~StartupTest() override { Stop(); }
+
+  // One launch of the app on this device. `policyAccepted` stands for an earlier launch
+  // in which the player accepted.
+  void Launch(const StartupScene& scene = {}, bool policyAccepted = false) {
+    Stop();
+    world_ = std::make_unique<testing_support::TestWorld>(Options(data_.path()));
+    monetization::ResetSplashState();
+    svc = std::make_unique<services::Services>(world_->world(), profile);
+    if (policyAccepted) tw()->prefs().SetInt("PrivacyPolicy", 1);
+    for (const auto& [path, document] : scene.templates) tw().resources().AddPrefab(path, document);
+    tw()->scenes().AddScene("HomePage", nlohmann::json::parse(kHomePage));
+    launchedAt = tw()->time().time();
+    tw().LoadScene("Startup", scene.Document());
+  }
+  // The services go first: their threads end before the world they write to.
+  void Stop() {
+    svc.reset();
+    world_.reset();
+  }
+
+  testing_support::TestWorld& tw() { return *world_; }
+  std::string Scene() { return tw()->scenes().activeScene().name; }
+  int SceneHandle() { return tw()->scenes().activeScene().handle; }
+  double Now() { return tw()->time().time(); }
+  bool Shown(const char* name) { return tw()->Find(name) != nullptr; }
+  float Fill() { return tw().Object("LoadingBar").GetComponent<engine::Image>()->fillAmount; }
+  int Pref(const char* key) { return tw()->prefs().GetInt(key, -1); }
+  bool MonetizationStarted() {
+    const auto* ads = monetization::AdsManager::Instance.get();
+    return ads != nullptr && ads->Initialized;
+  }
+  PolicyProbe& probe() { return *tw().Object("Splash").GetComponent<PolicyProbe>(); }
+  std::size_t OsCalls(const char* call) { return svc->events().Count("os", call); }
+  std::size_t MonetizationLines(const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& e : svc->events().Entries("os", "LogMessage")) n += e.args["message"] == text;
+    return n;
+  }
+  // Runs until the home page is up; the game time that took since the launch.
+  double SecondsToHomePage() {
+    EXPECT_TRUE(tw().StepUntil([&] { return Scene() == "HomePage"; }, 60 * 60));
+    return Now() - launchedAt;
+  }
+
+  services::Profile profile;
+  std::unique_ptr<services::Services> svc;
+  double launchedAt = 0;
+
+ private:
+  testing_support::TempFolder data_;
+  std::unique_ptr<testing_support::TestWorld> world_;
+};
+
+}  // namespace startup_test
