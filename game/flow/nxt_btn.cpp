@@ -74,6 +74,8 @@ void nxt_btn::NextbtnSceneLoad() {
   LoadThroughLoadingScene(SceneName);
 }
 
+void nxt_btn::SetLoadingTarget() { LoadingInGame::sceneToBeLoad = SceneName; }
+
 void nxt_btn::LockButton(bool NextScene) {
   BackBtn = NextScene;
   if (auto* button_object = nxtbtn.get()) {

@@ -41,6 +41,9 @@ class nxt_btn : public engine::Component {
   engine::Routine wait_fun();
   void BackBtnSceneName();
   void NextbtnSceneLoad();
+  // Names SceneName as the loading scene's next target and stays: for a menu whose own
+  // title card then opens the loading scene.
+  void SetLoadingTarget();
 
  private:
   void LockButton(bool NextScene);

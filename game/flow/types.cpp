@@ -38,7 +38,8 @@ void RegisterFlowTypes(engine::Registry& registry) {
       .Op("back_fun", &nxt_btn::back_fun)
       .Op("wait_fun", &nxt_btn::wait_fun)
       .Op("BackBtnSceneName", &nxt_btn::BackBtnSceneName)
-      .Op("NextbtnSceneLoad", &nxt_btn::NextbtnSceneLoad);
+      .Op("NextbtnSceneLoad", &nxt_btn::NextbtnSceneLoad)
+      .Op("SetLoadingTarget", &nxt_btn::SetLoadingTarget);
 
   registry.Add<StaticRef>("StaticRef")
       .Field("NoVideo", &StaticRef::NoVideo)

@@ -30,6 +30,7 @@ const std::map<std::string, StepShape, std::less<>>& Shapes() {
       {"wait", {Kind::Wait, nullptr}},
       {"wait_real", {Kind::WaitReal, nullptr}},
       {"tap", {Kind::Tap, nullptr}},
+      {"tap_if", {Kind::TapIf, nullptr}},
       {"drag", {Kind::Drag, "to"}},
       {"back", {Kind::Back, nullptr}},
       {"until_scene", {Kind::UntilScene, "timeout"}},
@@ -87,6 +88,7 @@ std::string ReadStep(const nlohmann::json& entry, ScriptStep& step) {
     case Kind::Background:
       return Seconds(v, action, step.seconds);
     case Kind::Tap:
+    case Kind::TapIf:
       return Name(v, action, step.name);
     case Kind::Drag:
       if (auto e = Name(v, action, step.name); !e.empty()) return e;
@@ -194,7 +196,10 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
       return elapsed(real) ? Progress::Finished : Progress::NeedsFrame;
 
     case Kind::Tap:
+    case Kind::TapIf:
       if (phase_ == 0) {
+        // An optional tap: a panel that shows only sometimes (the first launch's) is passed by.
+        if (step.kind == Kind::TapIf && world.Find(step.name) == nullptr) return Progress::Finished;
         if (!PointOf(step.name, world, from_)) return Progress::Failed;
         Press(input, 0, from_);
         phase_ = 1;

@@ -6,6 +6,7 @@
 //   {"wait": S}                     S seconds of game time
 //   {"wait_real": S}                S seconds of real time
 //   {"tap": NAME}                   press on the named active object one frame, release the next
+//   {"tap_if": NAME}                the same when the object is active; otherwise nothing
 //   {"drag": NAME, "to": NAME2}     press on NAME, move to NAME2 over 30 frames, release
 //   {"back": true}                  press the back key one frame, release it the next
 //   {"until_scene": NAME, "timeout": S}   wait until NAME is active; fails after S real seconds
@@ -42,11 +43,22 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptStep {
-  enum class Kind { Wait, WaitReal, Tap, Drag, Back, UntilScene, Fingers, Network, Background };
+  enum class Kind {
+    Wait,
+    WaitReal,
+    Tap,
+    TapIf,
+    Drag,
+    Back,
+    UntilScene,
+    Fingers,
+    Network,
+    Background
+  };
   Kind kind = Kind::Wait;
   int number = 0;          // 1-based position in the script
   std::string text;        // the step as written, for messages
-  std::string name;        // tap, drag (from), until_scene (the scene)
+  std::string name;        // tap, tap_if, drag (from), until_scene (the scene)
   std::string to;          // drag
   double seconds = 0;      // wait, wait_real, until_scene (time-out), fingers (for), background
   int fingers = 0;         // fingers

@@ -169,9 +169,20 @@ void FieldCodec<PersistentCall>::Read(const nlohmann::json& j, PersistentCall& o
   for (const auto& [key, v] : j.items())
     if (key != "target" && key != "op" && key != "arg")
       throw FieldError("unknown member \"" + key + "\" of a call");
+  const auto op = j["op"].get<std::string>();
+  if (j["target"].is_object() && !j["target"].contains("type")) {
+    GameObject* object = ReadObjectRef(j["target"], ctx);
+    if (!object) throw FieldError("a call needs a target");
+    if (op != "SetActive")
+      throw FieldError("no operation \"" + op + "\" on an object (it has SetActive; name a "
+                       "component \"type\" for the others)");
+    if (!j.contains("arg") || !j["arg"].is_boolean())
+      throw FieldError("operation \"SetActive\" takes true or false");
+    out = PersistentCall{{}, op, Value{j["arg"].get<bool>()}, Ref<GameObject>(object)};
+    return;
+  }
   Component* target = ReadComponentRef(j["target"], ctx, typeid(Component));
   if (!target) throw FieldError("a call needs a target");
-  const auto op = j["op"].get<std::string>();
   const OpInfo* info = target->type() ? target->type()->FindOp(op) : nullptr;
   if (!info) throw FieldError("no operation \"" + op + "\" on " + std::string(target->typeName()));
   Value arg = j.contains("arg") ? ValueFromJson(j["arg"]) : Value{};
@@ -184,6 +195,10 @@ void FieldCodec<PersistentCall>::Read(const nlohmann::json& j, PersistentCall& o
 }
 
 bool PersistentCall::Invoke() const {
+  if (GameObject* o = object.get()) {
+    o->SetActive(std::get<bool>(arg));
+    return true;
+  }
   Component* c = target.get();
   return c && c->Call(op, arg);
 }

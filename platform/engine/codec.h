@@ -40,11 +40,14 @@ class LoadContext {
 };
 
 // An operation of a component, wired by name in a scene file (button clicks, animation
-// events): {"target": {"ref": ID, "type": TYPE}, "op": NAME, "arg": VALUE}.
+// events): {"target": {"ref": ID, "type": TYPE}, "op": NAME, "arg": VALUE}. A target without
+// a type is the object itself, whose one operation is showing or hiding it:
+// {"target": {"ref": ID}, "op": "SetActive", "arg": true}.
 struct PersistentCall {
   Ref<Component> target;
   std::string op;
   Value arg;
+  Ref<GameObject> object;  // set instead of `target` for the object's SetActive
   // Runs the call; false when the target is gone or the call failed.
   bool Invoke() const;
 };

@@ -185,6 +185,16 @@ TEST_F(ScriptTest, TapOnAUiButtonClicksIt) {
   EXPECT_EQ(ProbeOf("Box").downs, 0);
 }
 
+TEST_F(ScriptTest, AnOptionalTapTapsWhatIsThereAndPassesWhatIsNot) {
+  const auto status = tw.RunScript(json::parse(
+      R"([{"tap_if": "Play"}, {"tap_if": "Asleep"}, {"tap_if": "NoSuchThing"}, {"tap_if": "Play"}])"));
+  ASSERT_TRUE(status.done()) << status.message;
+  EXPECT_EQ(ProbeOf("Box").clicks, 2);
+  // Present but off the screen is still a failed tap.
+  const auto away = tw.RunScript(json::parse(R"([{"tap_if": "Away"}])"));
+  EXPECT_TRUE(away.failed());
+}
+
 TEST_F(ScriptTest, DragCarriesAnObjectOntoAnotherOverHalfASecond) {
   const auto start = frame();
   const auto status = tw.RunScript(json::parse(R"([{"drag": "Cream", "to": "Bowl"}])"));

@@ -254,4 +254,42 @@ TEST(UiButtons, AnUnknownChoiceIsALoadErrorNamingTheField) {
   tw.Step(3);
 }
 
+TEST(UiButtons, AClickShowsOrHidesAnObjectAndOnlyThatIsAnObjectsOperation) {
+  testing_support::TestWorld tw;
+  tw.LoadSceneText("Menu", R"({"objects": [
+    {"id": "canvas", "components": [{"type": "Canvas"}]},
+    {"id": "panel", "name": "Settings", "active": false, "parent": "canvas",
+     "components": [{"type": "RectTransform"}]},
+    {"id": "open", "name": "Open", "parent": "canvas", "components": [{"type": "RectTransform"},
+      {"type": "Button", "onClick": [{"target": {"ref": "panel"}, "op": "SetActive", "arg": true}]}]},
+    {"id": "close", "name": "Close", "parent": "panel", "components": [{"type": "RectTransform"},
+      {"type": "Button", "onClick": [{"target": {"ref": "panel"}, "op": "SetActive", "arg": false}]}]}
+  ]})");
+  tw.Object("Open").GetComponent<engine::Button>()->Click();
+  auto& panel = tw.Object("Settings");
+  EXPECT_TRUE(panel.activeSelf());
+  tw.Object("Close").GetComponent<engine::Button>()->Click();
+  EXPECT_FALSE(panel.activeSelf());
+
+  const struct {
+    const char* call;
+    const char* error;
+  } bad[] = {
+      {R"({"target": {"ref": "p"}, "op": "Destroy", "arg": true})", "no operation \"Destroy\" on an object"},
+      {R"({"target": {"ref": "p"}, "op": "SetActive"})", "\"SetActive\" takes true or false"},
+      {R"({"target": {"ref": "p"}, "op": "SetActive", "arg": 1})", "\"SetActive\" takes true or false"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.call);
+    tw->log().Clear();
+    tw->scenes().AddScene("Broken", nlohmann::json::parse(
+        std::string(R"({"objects": [{"id": "p"}, {"id": "b", "components": [{"type": "Button", "onClick": [)") +
+        c.call + "]}]}]}"));
+    ASSERT_TRUE(tw->scenes().LoadScene("Broken"));
+    tw.Step();
+    EXPECT_EQ(tw->scenes().activeScene().name, "Menu");
+    EXPECT_TRUE(tw->log().Contains(c.error));
+  }
+}
+
 }  // namespace
