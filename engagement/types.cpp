@@ -2,6 +2,7 @@
 #include "engagement/types.h"
 
 #include "engagement/ads_defination.h"
+#include "engagement/in_app_review.h"
 #include "engagement/mobile_notification_script.h"
 #include "platform/engine/registry.h"
 
@@ -16,10 +17,17 @@ void RegisterEngagementTypes(engine::Registry& registry) {
       .Op("Creat_Channel", &MobileNotificationScript::Creat_Channel)
       .Op("Send_Notification", &MobileNotificationScript::Send_Notification)
       .Op("Send_Notification_02", &MobileNotificationScript::Send_Notification_02);
+  registry.Add<InAppReview>("InAppReview").Op("ShowInGameRating", &InAppReview::ShowInGameRating);
+  registry.Add<AdsDefination>("AdsDefination")
+      .Field("privacypolicy", &AdsDefination::privacypolicy)
+      .Field("storeDetailsUrl", &AdsDefination::storeDetailsUrl);
 }
 
 void ResetEngagementState() {
   MobileNotificationScript::instance.Reset();
+  InAppReview::Instance.Reset();
+  AdsDefination::_instance.Reset();
+  AdsDefination::deviceMemory = 0;
   AdsDefination::rates_us.clear();
   AdsDefination::privacy_policy.clear();
 }

@@ -8,5 +8,5 @@ scripts/setup-debian.sh
 
 jobs=$(nproc)
 cmake --preset release
-cmake --build --preset release -j "$jobs"
+cmake --build --preset release -j "$jobs" --target dovrenna
 exec build/release/dovrenna "$@"

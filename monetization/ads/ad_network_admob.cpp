@@ -46,7 +46,9 @@ void OnMain(engine::Ref<AdNetworkAdmob> self, Work work) {
 
 }  // namespace
 
-services::Admob* AdNetworkAdmob::sdk() { return world().service<services::Admob>(); }
+services::Admob* AdNetworkAdmob::sdk() {
+  return world().service<services::Admob>();
+}
 
 void AdNetworkAdmob::Initialize() {
   MonetizationLogger::Log(world(), "Initializing Admob...");
@@ -61,9 +63,14 @@ void AdNetworkAdmob::Initialize() {
   admob->Initialize([self = engine::Ref<AdNetworkAdmob>(this)] {
     OnMain(self, [](AdNetworkAdmob& adapter) { adapter.OnInitializationComplete(); });
   });
-  // The notifier calls on the SDK's thread; the manager only enqueues the app-open attempt.
+  // The notifier calls on the SDK's thread and the manager's handler only enqueues the
+  // app-open attempt, which the same drain then runs. It is reached through the dispatcher,
+  // never under the manager's state lock: a drain holds the queue's lock while its actions
+  // take the state lock, so enqueuing under the state lock could deadlock the two threads.
   appState_ = admob->OnAppStateChanged([](services::AppState state) {
-    AdsManager::OnSdkThread([state](AdsManager& ads) { ads.OnAppStateChanged(state); });
+    ThreadDispatcher::Enqueue([state] {
+      if (auto* ads = AdsManager::Instance.get()) ads->OnAppStateChanged(state);
+    });
   });
   // This SDK has no main-thread relay of its own to remove: the dispatcher does all of it.
 }
@@ -92,7 +99,10 @@ void AdNetworkAdmob::OnInitializationComplete() {
 
 services::AdRequest AdNetworkAdmob::CreateAdRequest() {
   services::AdRequest request;
-  request.extras["npa"] = AdmobConsentController::isPersonalized(world()) ? "0" : "1";
+  // Built as a whole string: assigning one of two literals trips a false overlap warning of
+  // the optimiser.
+  request.extras.emplace("npa",
+                         std::string(AdmobConsentController::isPersonalized(world()) ? "0" : "1"));
   return request;
 }
 
@@ -332,9 +342,7 @@ void AdNetworkAdmob::RequestRewardedAd() {
                                                      AdFormat::Rewarded);
             });
           };
-          events.onClosed = [me] {
-            OnMain(me, [](AdNetworkAdmob& a) { a.RequestRewardedAd(); });
-          };
+          events.onClosed = [me] { OnMain(me, [](AdNetworkAdmob& a) { a.RequestRewardedAd(); }); };
           ad->SetEvents(std::move(events));
         });
       });

@@ -21,17 +21,27 @@ void OnMain(engine::Ref<AdNetworkAppLovin> self, Work work) {
   });
 }
 
-// A failed load on the SDK's thread: one retry 2 s later while the flag is armed.
-void RetryOnce(std::atomic<bool>& armed, engine::Ref<AdNetworkAppLovin> self, const char* op) {
-  if (!armed.exchange(false)) return;
-  OnMain(std::move(self), [op](AdNetworkAppLovin& adapter) {
-    adapter.Invoke(op, AdNetworkAppLovin::kRetryDelay);
+// A failed load, on the SDK's thread: one retry 2 s later while the flag is armed. The flag
+// is tested under the manager's state lock, which keeps the adapter alive meanwhile; the
+// retry is enqueued after it is released, since a drain holds the queue's lock while its
+// actions take the state lock.
+void RetryOnce(std::atomic<bool> AdNetworkAppLovin::*armed, engine::Ref<AdNetworkAppLovin> self,
+               const char* op) {
+  bool retry = false;
+  AdsManager::OnSdkThread([&](AdsManager& ads) {
+    if (auto* adapter = ads.Applovin.get(); adapter && adapter == self.get())
+      retry = (adapter->*armed).exchange(false);
   });
+  if (!retry) return;
+  OnMain(std::move(self),
+         [op](AdNetworkAppLovin& adapter) { adapter.Invoke(op, AdNetworkAppLovin::kRetryDelay); });
 }
 
 }  // namespace
 
-services::AppLovin* AdNetworkAppLovin::sdk() { return world().service<services::AppLovin>(); }
+services::AppLovin* AdNetworkAppLovin::sdk() {
+  return world().service<services::AppLovin>();
+}
 
 void AdNetworkAppLovin::Initialize() {
   MonetizationLogger::Log(world(), "Initializing Applovin...");
@@ -75,10 +85,7 @@ void AdNetworkAppLovin::OnSdkInitialized() {
     });
   };
   rewarded.onLoadFailed = [self](const std::string&, const services::MaxErrorInfo&) {
-    AdsManager::OnSdkThread([&self](AdsManager& ads) {
-      if (auto* a = ads.Applovin.get(); a && a == self.get())
-        RetryOnce(a->reqRewardedOnFail, self, "RequestRewardedAd");
-    });
+    RetryOnce(&AdNetworkAppLovin::reqRewardedOnFail, self, "RequestRewardedAd");
   };
   rewarded.onRevenuePaid = [self](const std::string&, const services::MaxAdInfo& info) {
     OnMain(self, [info](AdNetworkAppLovin& a) {
@@ -100,17 +107,14 @@ void AdNetworkAppLovin::OnSdkInitialized() {
   interstitial.onHidden = [self](const std::string&, const services::MaxAdInfo&) {
     OnMain(self, [](AdNetworkAppLovin& a) {
       auto* ads = AdsManager::Instance.get();
-      AnalyticsManager::ReportPlacementEvent(a.world(), AdNetwork::Applovin,
-                                             ads ? ads->InterstitialType() : AdFormat::Interstitial);
+      AnalyticsManager::ReportPlacementEvent(
+          a.world(), AdNetwork::Applovin, ads ? ads->InterstitialType() : AdFormat::Interstitial);
       if (ads) ads->InvokeReward();
       a.RequestInterstitial();
     });
   };
   interstitial.onLoadFailed = [self](const std::string&, const services::MaxErrorInfo&) {
-    AdsManager::OnSdkThread([&self](AdsManager& ads) {
-      if (auto* a = ads.Applovin.get(); a && a == self.get())
-        RetryOnce(a->reqInterstitialOnFail, self, "RequestInterstitial");
-    });
+    RetryOnce(&AdNetworkAppLovin::reqInterstitialOnFail, self, "RequestInterstitial");
   };
   interstitial.onRevenuePaid = [self](const std::string&, const services::MaxAdInfo& info) {
     OnMain(self, [info](AdNetworkAppLovin& a) {

@@ -35,7 +35,9 @@ namespace {
 
 const std::string kVersionText = std::string("Ads v") + AdsManager::Version;
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+const char* TrueFalse(bool value) {
+  return value ? "True" : "False";
+}
 
 std::string ConsentStatusText(engine::World& world) {
   const auto* consent = world.service<services::Consent>();
@@ -173,9 +175,9 @@ bool AdsManager::MaxShouldInitialize() {
 void AdsManager::ReportAnalytics() {
   engine::World& w = world();
   const bool personalized = AdmobConsentController::isPersonalized(w);
-  MonetizationLogger::Log(w, std::string("isPersonalized = ") + TrueFalse(personalized) +
-                                 ", isEurArea = " +
-                                 TrueFalse(AdmobConsentController::isEurArea(w)));
+  MonetizationLogger::Log(w,
+                          std::string("isPersonalized = ") + TrueFalse(personalized) +
+                              ", isEurArea = " + TrueFalse(AdmobConsentController::isEurArea(w)));
   AnalyticsManager::ReportCustomEvent(
       w, AnalyticsType::Extras,
       {"Monetization", "PersonalizedAds", TrueFalse(personalized), ConsentStatusText(w)});
@@ -258,7 +260,9 @@ void FetchAdsRemoteSettings::OnDestroy() {
 
 // ---- Interstitials and rewarded ads -------------------------------------------------------
 
-float AdsManager::Now() const { return static_cast<float>(world().time().time()); }
+float AdsManager::Now() const {
+  return static_cast<float>(world().time().time());
+}
 
 void AdsManager::ShowInterstitials(Action onReward, const std::string& placementName) {
   AnalyticsManager::PlacementName = placementName;
@@ -293,13 +297,17 @@ bool AdsManager::HasInterstitialFixed() {
   return (applovin && applovin->HasInterstitial(false)) || (admob && admob->HasInterstitial(false));
 }
 
-bool AdsManager::HasInterstitial() { return HasInterstitialFixed() && TimerOpen(InterstitialTimer); }
+bool AdsManager::HasInterstitial() {
+  return HasInterstitialFixed() && TimerOpen(InterstitialTimer);
+}
 
 void AdsManager::ExtendInterstitialTime() {
   InterstitialTimer = Now() + static_cast<float>(RemoteSettings(world()).NextInterstitialDelay);
 }
 
-void AdsManager::ResetInterstitialTime() { InterstitialTimer = 0; }
+void AdsManager::ResetInterstitialTime() {
+  InterstitialTimer = 0;
+}
 
 AdFormat AdsManager::InterstitialType() const {
   return OnRewardComplete ? AdFormat::RewardedInt : AdFormat::Interstitial;
@@ -487,19 +495,25 @@ void AdsManager::ApplyConsentSettings(engine::World& world) {
   if (auto* attribution = world.service<services::Attribution>()) {
     services::ThirdPartySharing sharing;
     auto& options = sharing.granularOptions["google_dma"];
-    options["eea"] = eea ? "1" : "0";
-    options["ad_personalization"] = personalized ? "1" : "0";
-    options["ad_user_data"] = personalized ? "1" : "0";
+    // Built as whole strings: assigning one of two literals trips a false overlap warning
+    // of the optimiser.
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    options.emplace("eea", flag(eea));
+    options.emplace("ad_personalization", flag(personalized));
+    options.emplace("ad_user_data", flag(personalized));
     attribution->TrackThirdPartySharing(sharing);
   } else {
     WarnAnalyticsServiceMissing(world, "attribution");
   }
   FirebaseManager::UpdateConsentStatus(world);
-  if (auto* applovin = world.service<services::AppLovin>()) applovin->SetHasUserConsent(personalized);
+  if (auto* applovin = world.service<services::AppLovin>())
+    applovin->SetHasUserConsent(personalized);
   MonetizationLogger::Log(world, "Applying Consent Settings.");
 }
 
-AdmobConsentController* AdsManager::ConsentController() { return ConsentSettings.get(); }
+AdmobConsentController* AdsManager::ConsentController() {
+  return ConsentSettings.get();
+}
 
 namespace {
 

@@ -32,6 +32,10 @@ struct WaitForSecondsRealtime {
 };
 struct NextFrame {};
 struct EndOfFrame {};
+// A condition that owns what it captures (a shared pointer, a string) is made as a named
+// variable and then awaited, `WaitUntil ready{[p] { return p->done; }}; co_await
+// std::move(ready);`: GCC 12 destroys such captures twice when the lambda is written inside the
+// co_await itself. Captures of plain pointers and references (`[this]`) are safe either way.
 struct WaitUntil {
   std::function<bool()> condition;
 };

@@ -1,10 +1,10 @@
 // The dovrenna program as a player or a build script runs it: the trace of a headless run on
 // the shipped assets, the scene check on them and on a broken copy, scripts and exit codes.
+#include "tests/support/program.h"
+
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -21,50 +21,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing_support::TempFolder;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out.push_back(c);
-  }
-  out.push_back('\'');
-  return out;
-}
-
-// Runs the program with no standard input, as CI does; `environment` goes before the
-// command ("env -u DISPLAY").
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& environment = "") {
-  TempFolder capture;
-  std::string command = environment + Quoted(DOVRENNA_BINARY);
-  for (const auto& a : args) {
-    command += ' ';
-    command += Quoted(a);
-  }
-  command += " </dev/null >";
-  command += Quoted((capture.path() / "out").string());
-  command += " 2>";
-  command += Quoted((capture.path() / "err").string());
-  const int status = std::system(command.c_str());
-  Outcome o;
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = ReadText(capture.path() / "out");
-  o.err = ReadText(capture.path() / "err");
-  return o;
-}
+using Outcome = testing_support::ProgramOutcome;
+using testing_support::ReadText;
+using testing_support::RunProgram;
 
 class Program : public ::testing::Test {
  protected:
@@ -182,7 +141,6 @@ TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
        "dovrenna: no display to open the window on (try --headless)\n",
        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "},
       {{"--headless", "--assets", "/nonexistent/assets"}, "project.json: cannot be opened\n"},
-      {{"--headless", "--autoplay"}, "--autoplay has nothing to play"},
   };
   for (const auto& c : cases) {
     const auto o = RunProgram(c.args, c.environment);
@@ -190,6 +148,14 @@ TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
     EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
   }
+  // Assets without walkthroughs give autoplay nothing to play.
+  TempFolder bare;
+  fs::copy(DOVRENNA_SOURCE_ASSETS, bare.path(), fs::copy_options::recursive);
+  fs::remove_all(bare.path() / "walkthroughs");
+  const auto none = RunProgram({"--headless", "--autoplay", "--assets", bare.path().string()});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("--autoplay has nothing to play"), std::string::npos) << none.err;
+
   const auto help = RunProgram({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("usage: dovrenna", 0), 0u);

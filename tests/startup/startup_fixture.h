@@ -100,8 +100,6 @@ inline testing_support::TestWorldOptions Options(const std::filesystem::path& da
   options.assets = DOVRENNA_SOURCE_ASSETS;
   options.dataDir = dataDir;
   options.registerTypes = [](engine::Registry& registry) {
-    // The splash types may already come with the game's own registration.
-    if (!registry.Find("SplashManager")) monetization::RegisterSplashTypes(registry);
     registry.Add<PolicyProbe>("PolicyProbe")
         .Base<monetization::SplashCallback>()
         .Field("Next", &PolicyProbe::Next);

@@ -47,6 +47,11 @@ inline std::string StartupScene(const std::string& managerFields = "") {
 ]})";
 }
 
+// A device that completed a consent flow in an earlier run: start-up does not wait for it.
+inline void RememberConsent(engine::PrefStore& prefs) {
+  prefs.SetInt("UMP_initializeAds", 1);
+}
+
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() {
@@ -87,6 +92,13 @@ class AdsTest : public ::testing::Test {
   double FirstAt(const char* service, const char* call) {
     const auto entries = events().Entries(service, call);
     return entries.empty() ? -1 : entries.front().t;
+  }
+  // The placement reports of full-screen ads, as their JSON texts.
+  std::vector<std::string> Placements() {
+    std::vector<std::string> out;
+    for (const auto& e : events().Entries("second_analytics", "ReportEvent"))
+      if (e.args["name"] == "Placementstext3") out.push_back(e.args["json"]);
+    return out;
   }
   // The custom analytics events sent so far, as their JSON texts.
   std::vector<std::string> CustomEvents() {

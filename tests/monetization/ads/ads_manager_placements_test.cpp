@@ -11,12 +11,11 @@
 namespace {
 
 using ads_test::AdsTest;
+using ads_test::RememberConsent;
 using monetization::AdFormat;
 using monetization::AdScreenPosition;
 using monetization::AdsManager;
 using services::MaxBannerPosition;
-
-void RememberConsent(engine::PrefStore& prefs) { prefs.SetInt("UMP_initializeAds", 1); }
 
 class Placements : public AdsTest {
  protected:
@@ -174,7 +173,8 @@ TEST_F(Placements, TheFirstLaunchIgnoresTheSplashScreensAutoShowWhenSkipping) {
     bool firstLaunch;
     bool applied;
   };
-  for (const Case& c : {Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
+  for (const Case& c :
+       {Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
     SCOPED_TRACE(std::string(c.skip ? "skip" : "no skip") + (c.firstLaunch ? ", first" : ""));
     Start(c.skip ? "" : R"(, "SkipFirstAppopen": false)", [&](engine::PrefStore& prefs) {
       if (!c.firstLaunch) prefs.SetInt("FirstLaunch", 1);
@@ -289,7 +289,8 @@ TEST_F(Placements, PageLinksOpenTheirAddressOrSayItIsMissing) {
 }
 
 TEST_F(Placements, RamIsGigabytesWithOneDecimalRoundedUp) {
-  for (const auto& [mb, gb] : std::vector<std::pair<int, float>>{{2048, 2.0f}, {3700, 3.7f}, {1, 0.1f}}) {
+  for (const auto& [mb, gb] :
+       std::vector<std::pair<int, float>>{{2048, 2.0f}, {3700, 3.7f}, {1, 0.1f}}) {
     profile.device.memoryMb = mb;
     Start();
     EXPECT_FLOAT_EQ(ads().Ram(), gb);

@@ -12,10 +12,9 @@
 namespace {
 
 using ads_test::AdsTest;
+using ads_test::RememberConsent;
 using monetization::AdsManager;
 using monetization::AdsRemoteSettings;
-
-void RememberConsent(engine::PrefStore& prefs) { prefs.SetInt("UMP_initializeAds", 1); }
 
 TEST_F(AdsTest, StartUpRunsInItsFixedOrderOneRealSecondApart) {
   for (float scale : {1.0f, 0.0f}) {
@@ -142,9 +141,9 @@ TEST_F(AdsTest, StartUpReportsConsentEveryRunAndTheVersionOncePerVersion) {
   profile.device.appVersion = "1.0.0";
   Start("", RememberConsent);
   StartUp();
-  EXPECT_EQ(CustomEvents(),
-            (std::vector<std::string>{R"({"Monetization":{"PersonalizedAds":{"True":"NotRequired"}}})",
-                                      R"({"Monetization":{"Version":"3.0.0"}})"}));
+  EXPECT_EQ(CustomEvents(), (std::vector<std::string>{
+                                R"({"Monetization":{"PersonalizedAds":{"True":"NotRequired"}}})",
+                                R"({"Monetization":{"Version":"3.0.0"}})"}));
   EXPECT_TRUE(tw()->log().Contains("isPersonalized = True, isEurArea = False"));
   EXPECT_EQ(tw()->prefs().GetString("AppVersion", ""), "1.0.0");
 
@@ -180,8 +179,9 @@ TEST_F(AdsTest, TheFirstReadStoresTheDefaults) {
   EXPECT_EQ(read, AdsRemoteSettings{});
   EXPECT_EQ(read.NextInterstitialDelay, 20);
   const std::string stored = tw()->prefs().GetString("RemoteValues", "");
-  EXPECT_EQ(stored,
-            R"({"ShowInternetPopup":false,"ShowMediationOn2GB":false,"NextInterstitialDelay":20,"BannerZeroMeanxMax":0})");
+  EXPECT_EQ(
+      stored,
+      R"({"ShowInternetPopup":false,"ShowMediationOn2GB":false,"NextInterstitialDelay":20,"BannerZeroMeanxMax":0})");
   EXPECT_TRUE(tw()->log().Contains("Local RemoteValues : " + stored));
 }
 

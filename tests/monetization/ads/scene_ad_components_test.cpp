@@ -11,8 +11,7 @@
 namespace {
 
 using ads_test::AdsTest;
-
-void RememberConsent(engine::PrefStore& prefs) { prefs.SetInt("UMP_initializeAds", 1); }
+using ads_test::RememberConsent;
 
 constexpr const char* kStandby = R"({"objects": [
   {"id": "cover", "name": "Standby", "components": [{"type": "AppOpenStandby"}]}
@@ -47,9 +46,10 @@ TEST_F(AdsTest, TheBannerSwitchShowsOrHidesTheBannerWhenItsSceneStarts) {
   StartUp(10);
   for (bool enabled : {true, false}) {
     SCOPED_TRACE(enabled);
-    tw().LoadSceneText("Menu", std::string(R"({"objects": [{"id": "switch", "name": "Switch", "components": [
+    tw().LoadSceneText(
+        "Menu", std::string(R"({"objects": [{"id": "switch", "name": "Switch", "components": [
       {"type": "BannerController", "isBannerEnabled": )") +
-                                   (enabled ? "true" : "false") + "}]}]}");
+                    (enabled ? "true" : "false") + "}]}]}");
     EXPECT_EQ(ads().BannerStatus, enabled);
   }
   EXPECT_EQ(Count("applovin", "ShowBanner"), 1u);

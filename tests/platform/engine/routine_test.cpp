@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ class Stepper : public Component {
   Routine Until() {
     co_await engine::WaitUntil{[this] { return flag; }};
     log.push_back("until");
+  }
+  // Conditions that own what they look at (a shared flag), made as named variables.
+  Routine UntilShared(std::shared_ptr<bool> done) {
+    engine::WaitWhile notYet{[done] { return !*done; }};
+    co_await std::move(notYet);
+    log.push_back("while");
+    engine::WaitUntil ready{[done] { return *done; }};
+    co_await std::move(ready);
+    log.push_back("until shared " + std::to_string(done.use_count()));
   }
   RoutineOf<int> Answer() {
     co_await engine::NextFrame{};
@@ -113,6 +123,19 @@ TEST_F(Routines, FramesEndOfFrameAndConditions) {
   s->flag = true;
   tw.Step();
   EXPECT_EQ(s->log.back(), "until");
+}
+
+TEST_F(Routines, ConditionsThatOwnTheirStateKeepItAliveUntilTheyAreDone) {
+  auto done = std::make_shared<bool>(false);
+  s->StartRoutine(s->UntilShared(done));
+  tw.Step(3);
+  EXPECT_TRUE(s->log.empty());
+  EXPECT_GE(done.use_count(), 2);
+  *done = true;
+  tw.Step(3);
+  // The routine's own copy and the waits' copies are gone once it has ended.
+  EXPECT_EQ(s->log, (std::vector<std::string>{"while", "until shared 3"}));
+  EXPECT_EQ(done.use_count(), 1);
 }
 
 TEST_F(Routines, NestedRoutinesProduceValuesAndRunToTheirEnd) {

@@ -22,8 +22,10 @@ bool Near(Color a, Color b, float tolerance = 0.02f) {
 }
 
 std::string Show(Color c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-         ", " + std::to_string(c.a) + ")";
+  std::string out = "(";  // appended piece by piece: a literal in front trips a false warning
+  out += std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+         std::to_string(c.a) + ")";
+  return out;
 }
 
 constexpr Color kMagenta{1, 0, 1, 1};

@@ -25,6 +25,7 @@
 #include "platform/window/overlay_draw.h"
 #include "tests/platform/window/window_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/program.h"
 
 namespace {
 
@@ -419,20 +420,15 @@ TEST_F(WindowInput, ServiceOverlaysShowOverTheGameAndAnswerTheMouse) {
   EXPECT_EQ(ProbeOf("Red").downs, 1);
 }
 
-std::string Quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 TEST(Window, TheProgramShowsTheStartupTitleInItsWindow) {
   SKIP_WITHOUT_DISPLAY();
   testing_support::TempFolder data;
   const auto shot = data.path() / "startup.png";
   std::string command = window_tests::FindDisplay().offscreen ? "SDL_VIDEODRIVER=offscreen " : "";
-  command += Quoted(DOVRENNA_BINARY) + " --frames 10 --data-dir " +
-             Quoted((data.path() / "data").string()) + " --screenshot " + Quoted(shot.string()) +
-             " </dev/null >/dev/null 2>" + Quoted((data.path() / "err").string());
+  command += testing_support::Quoted(DOVRENNA_BINARY) + " --frames 10 --data-dir " +
+             testing_support::Quoted((data.path() / "data").string()) + " --screenshot " +
+             testing_support::Quoted(shot.string()) + " </dev/null >/dev/null 2>" +
+             testing_support::Quoted((data.path() / "err").string());
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << std::ifstream(data.path() / "err").rdbuf();
@@ -450,7 +446,12 @@ TEST(Window, TheProgramShowsTheStartupTitleInItsWindow) {
       ++samples;
     }
   EXPECT_GT(inked, samples / 20) << "the title area is all background";
-  EXPECT_TRUE(Near(frame.At(20, 20), background, 0.02f));
+  // A first launch: the policy panel's dim backdrop lies over the start-up pink.
+  const Color dim = Hex(0x3a1f2a);
+  const float a = 0x99 / 255.0f;
+  const Color dimmed{background.r * (1 - a) + dim.r * a, background.g * (1 - a) + dim.g * a,
+                     background.b * (1 - a) + dim.b * a, 1};
+  EXPECT_TRUE(Near(frame.At(20, 20), dimmed, 0.02f));
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// The main-thread dispatcher's cost. An idle drain (empty queue, the common frame) must take
+// no lock and allocate nothing: allocations are counted by this program's own global
+// allocation functions, and its time is shown beside an uncontended lock and unlock, which
+// it must stay well below if it takes no lock. Under load, four SDK-like producer threads
+// enqueue while the main thread drains, beside a plain mutex-and-deque queue doing the same.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "monetization/ads/thread_dispatcher.h"
+
+// ---- Allocation counting ----------------------------------------------------------------
+// Per thread, so the producer threads of the load benchmarks neither disturb the count of
+// the thread measured nor contend on a shared counter. All are kept out of line: inlined
+// into a caller, the compiler pairs malloc with operator delete and calls it a mismatch.
+
+namespace {
+thread_local std::uint64_t allocations = 0;
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment) {
+  ++allocations;
+  const auto align = static_cast<std::size_t>(alignment);
+  const std::size_t rounded = (size + align - 1) / align * align;
+  if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return p;
+  throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace monetization {
+// Reaches the end-of-frame drain, which the engine otherwise calls.
+struct ThreadDispatcherTestAccess {
+  static void Drain(ThreadDispatcher& dispatcher) { dispatcher.Drain(); }
+};
+}  // namespace monetization
+
+namespace {
+
+using monetization::ThreadDispatcher;
+using monetization::ThreadDispatcherTestAccess;
+
+constexpr int kProducers = 4;
+constexpr int kItemsPerProducer = 25000;
+constexpr int kItems = kProducers * kItemsPerProducer;
+
+// A dispatcher component outside any world: the drain itself touches only the static queue
+// (its object is needed only to report an action's failure, and these actions never fail).
+class DispatcherUnderTest {
+ public:
+  DispatcherUnderTest() { ThreadDispatcher::Reset(); }
+  ~DispatcherUnderTest() { ThreadDispatcher::Reset(); }
+  void Drain() { ThreadDispatcherTestAccess::Drain(dispatcher_); }
+
+ private:
+  ThreadDispatcher dispatcher_;
+};
+
+void IdleDrain(benchmark::State& state) {
+  DispatcherUnderTest dispatcher;
+  const std::uint64_t before = allocations;
+  for (auto _ : state) {
+    dispatcher.Drain();
+    benchmark::ClobberMemory();
+  }
+  const std::uint64_t made = allocations - before;
+  state.counters["allocs_per_iter"] =
+      benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+  if (made != 0) state.SkipWithError("an idle drain allocated");
+}
+BENCHMARK(IdleDrain)->Name("Dispatcher/IdleDrain");
+
+// The yardsticks: what taking and releasing a free lock costs on this machine, for the
+// plain mutex and for the re-entrant kind the dispatcher's queue uses.
+template <class Mutex>
+void UncontendedLock(benchmark::State& state) {
+  Mutex mutex;
+  for (auto _ : state) {
+    mutex.lock();
+    benchmark::ClobberMemory();
+    mutex.unlock();
+  }
+}
+BENCHMARK(UncontendedLock<std::mutex>)->Name("Dispatcher/UncontendedMutexLockUnlock");
+BENCHMARK(UncontendedLock<std::recursive_mutex>)
+    ->Name("Dispatcher/UncontendedRecursiveMutexLockUnlock");
+
+// The comparison queue: one plain mutex around a deque, drained under the lock in order.
+class PlainQueue {
+ public:
+  void Enqueue(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(action));
+  }
+  void Drain() {
+    std::lock_guard lock(mutex_);
+    while (!queue_.empty()) {
+      std::function<void()> action = std::move(queue_.front());
+      queue_.pop_front();
+      if (action) action();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+};
+
+// Four producers enqueue their share while this thread drains, as frames would, until every
+// action has run. The actions count on the draining thread only.
+template <class Enqueue, class Drain>
+void RunLoad(benchmark::State& state, Enqueue enqueue, Drain drain) {
+  for (auto _ : state) {
+    int ran = 0;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> producers;
+    producers.reserve(kProducers);
+    for (int p = 0; p < kProducers; ++p)
+      producers.emplace_back([&] {
+        while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+        for (int i = 0; i < kItemsPerProducer; ++i) enqueue([&ran] { ++ran; });
+      });
+    go.store(true, std::memory_order_release);
+    while (ran < kItems) {
+      drain();
+      std::this_thread::yield();
+    }
+    for (auto& t : producers) t.join();
+    benchmark::DoNotOptimize(ran);
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+void EnqueueAndDrain(benchmark::State& state) {
+  DispatcherUnderTest dispatcher;
+  RunLoad(
+      state, [](std::function<void()> action) { ThreadDispatcher::Enqueue(std::move(action)); },
+      [&] { dispatcher.Drain(); });
+}
+BENCHMARK(EnqueueAndDrain)->Name("Dispatcher/EnqueueAndDrain/4producers")->UseRealTime();
+
+void PlainEnqueueAndDrain(benchmark::State& state) {
+  PlainQueue queue;
+  RunLoad(
+      state, [&](std::function<void()> action) { queue.Enqueue(std::move(action)); },
+      [&] { queue.Drain(); });
+}
+BENCHMARK(PlainEnqueueAndDrain)
+    ->Name("Dispatcher/PlainMutexDequeEnqueueAndDrain/4producers")
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The start-up component behind the store links and the device facts.
+#include "engagement/ads_defination.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/engine/world.h"
+#include "platform/services/device.h"
+#include "platform/services/game_analytics.h"
+
+namespace engagement {
+
+engine::Ref<AdsDefination> AdsDefination::_instance;
+
+namespace {
+
+constexpr const char* kWeakOs = "Android OS 8.1.0";
+constexpr int kWeakMemoryMb = 1024;
+
+// The identifier goes into the address's query: anything but unreserved characters is
+// percent-encoded, so an identifier can never add parameters or end the address.
+std::string QueryValue(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += ch;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned>(c));
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string AdsDefination::SchemeOf(const std::string& address) {
+  // A letter, then letters, digits, '+', '-' or '.', up to the first ':'.
+  const auto colon = address.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const auto c = static_cast<unsigned char>(address[i]);
+    const bool ok =
+        std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return {};
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return scheme;
+}
+
+std::string AdsDefination::StorePageProblem() const {
+  if (storeDetailsUrl.empty()) return "the store page has no address (storeDetailsUrl)";
+  if (SchemeOf(storeDetailsUrl) != "market")
+    return "the store page's address \"" + storeDetailsUrl + "\" is not a market address";
+  return {};
+}
+
+std::string AdsDefination::PrivacyPolicyProblem() const {
+  if (privacypolicy.empty()) return "the privacy policy has no address (privacypolicy)";
+  const std::string scheme = SchemeOf(privacypolicy);
+  if (scheme != "http" && scheme != "https")
+    return "the privacy policy's address \"" + privacypolicy + "\" is not an http or https address";
+  return {};
+}
+
+void AdsDefination::Awake() {
+  _instance = engine::Ref<AdsDefination>(this);
+  engine::World& w = world();
+  const auto* device = w.service<services::Device>();
+  if (device != nullptr) {
+    deviceMemory = static_cast<float>(device->SystemMemorySize());
+  } else {
+    w.log().Warning("AdsDefination: no device service; the memory size and store page are unknown");
+  }
+  std::ostringstream memory;
+  memory << deviceMemory;
+  w.log().Info("deviceMemory : " + memory.str());
+  w.DontDestroyOnLoad(gameObject());
+  w.SetScreenNeverSleeps(true);
+
+  // An unusable address leaves its link empty: the menu then says there is nothing to open.
+  if (const std::string problem = StorePageProblem(); !problem.empty()) {
+    w.log().Error("AdsDefination: " + problem + "; the rate-us link stays empty");
+  } else if (device != nullptr) {
+    const std::string id = device->ApplicationIdentifier();
+    if (id.empty())
+      w.log().Error("AdsDefination: no application identifier; the rate-us link stays empty");
+    else
+      rates_us = storeDetailsUrl + QueryValue(id);
+  }
+  if (const std::string problem = PrivacyPolicyProblem(); !problem.empty())
+    w.log().Error("AdsDefination: " + problem + "; the privacy-policy link stays empty");
+  else
+    privacy_policy = privacypolicy;
+
+  if (auto* gameAnalytics = w.service<services::GameAnalytics>())
+    gameAnalytics->Initialize();
+  else
+    w.log().Warning("AdsDefination: no game-analytics service to start");
+}
+
+void AdsDefination::CheckSetup(std::vector<std::string>& problems) const {
+  for (const std::string& problem : {StorePageProblem(), PrivacyPolicyProblem()})
+    if (!problem.empty()) problems.push_back(problem);
+}
+
+bool AdsDefination::IsValidSDK(engine::World& world) {
+  const auto* device = world.service<services::Device>();
+  if (device == nullptr) return true;
+  const bool weakSystem = device->OperatingSystem().starts_with(kWeakOs);
+  return !(weakSystem && device->SystemMemorySize() < kWeakMemoryMb);
+}
+
+}  // namespace engagement
