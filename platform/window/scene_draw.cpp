@@ -135,7 +135,10 @@ void SceneDrawer::DrawGuiButtons(engine::World& world) {
     const int pixels = std::max(1, static_cast<int>(rect.h * 0.45f));
     const Texture* label = texts_.Get(b.label, pixels, 0, engine::Text::Align::Center, world.log());
     if (!label) continue;
-    Tint(*label->get(), light ? Color{0.15f, 0.12f, 0.18f, 1} : Color::White());
+    // The button's colour tints its whole control: a see-through button has a see-through word.
+    Color ink = light ? Color{0.15f, 0.12f, 0.18f, 1} : Color::White();
+    ink.a = b.color.a;
+    Tint(*label->get(), ink);
     const float w = std::min(static_cast<float>(label->width), rect.w);
     const SDL_FRect dst{rect.x + (rect.w - w) / 2, rect.y + (rect.h - label->height) / 2.0f, w,
                         static_cast<float>(label->height)};

@@ -452,6 +452,14 @@ TEST(Window, TheProgramShowsTheStartupTitleInItsWindow) {
   const Color dimmed{background.r * (1 - a) + dim.r * a, background.g * (1 - a) + dim.g * a,
                      background.b * (1 - a) + dim.b * a, 1};
   EXPECT_TRUE(Near(frame.At(20, 20), dimmed, 0.02f));
+  // The monetization debugger's see-through switch in the bottom-right corner shows no word.
+  int ink = 0;
+  for (float x = 1145; x < 1275; x += 3)
+    for (float y = 40; y < 130; y += 3) {
+      const Color c = frame.At(x, y);
+      ink += c.r < 0.3f && c.g < 0.3f && c.b < 0.3f;
+    }
+  EXPECT_EQ(ink, 0);
 }
 
 }  // namespace
