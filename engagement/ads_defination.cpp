@@ -8,6 +8,7 @@
 #include "platform/engine/world.h"
 #include "platform/services/device.h"
 #include "platform/services/game_analytics.h"
+#include "platform/services/os_bridge.h"
 
 namespace engagement {
 
@@ -37,31 +38,16 @@ std::string QueryValue(const std::string& text) {
 
 }  // namespace
 
-std::string AdsDefination::SchemeOf(const std::string& address) {
-  // A letter, then letters, digits, '+', '-' or '.', up to the first ':'.
-  const auto colon = address.find(':');
-  if (colon == std::string::npos || colon == 0) return {};
-  std::string scheme;
-  for (std::size_t i = 0; i < colon; ++i) {
-    const auto c = static_cast<unsigned char>(address[i]);
-    const bool ok =
-        std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return {};
-    scheme += static_cast<char>(std::tolower(c));
-  }
-  return scheme;
-}
-
 std::string AdsDefination::StorePageProblem() const {
   if (storeDetailsUrl.empty()) return "the store page has no address (storeDetailsUrl)";
-  if (SchemeOf(storeDetailsUrl) != "market")
+  if (services::AddressScheme(storeDetailsUrl) != "market")
     return "the store page's address \"" + storeDetailsUrl + "\" is not a market address";
   return {};
 }
 
 std::string AdsDefination::PrivacyPolicyProblem() const {
   if (privacypolicy.empty()) return "the privacy policy has no address (privacypolicy)";
-  const std::string scheme = SchemeOf(privacypolicy);
+  const std::string scheme = services::AddressScheme(privacypolicy);
   if (scheme != "http" && scheme != "https")
     return "the privacy policy's address \"" + privacypolicy + "\" is not an http or https address";
   return {};

@@ -39,9 +39,6 @@ class AdsDefination : public engine::Component {
   // device cannot be asked).
   static bool IsValidSDK(engine::World& world);
 
-  // The address's scheme in lower case, or empty when it has none.
-  static std::string SchemeOf(const std::string& address);
-
  private:
   std::string StorePageProblem() const;
   std::string PrivacyPolicyProblem() const;

@@ -50,9 +50,9 @@ class GameManager : public engine::Component {
   void HandleAfterAdCompletion();
 
   // Asks for a rewarded video that unlocks `rewardedVideoAd`; the placement is not used.
-  void ShowRewarded(const std::string& Placemnt, engine::Ref<RewardedVideoAdCaller> rewardedVideoAd);
+  void ShowRewarded(const std::string& Placemnt,
+                    engine::Ref<RewardedVideoAdCaller> rewardedVideoAd);
   void ClaiRewardCallerFun();
-  engine::Ref<RewardedVideoAdCaller> rewardedVideoAdCaller() const { return waitingLock_; }
 
   // Hides the MREC 0.7 s later unless the loading cover is up then.
   void HideMrec();

@@ -281,12 +281,10 @@ void AdsManager::ShowInterstitial(Action onReward, const std::string& placementN
 void AdsManager::ShowInterstitialAttempt() {
   if (!TimerOpen(InterstitialTimer)) return;
   if (auto* applovin = Applovin.get(); applovin && applovin->HasInterstitial(true)) {
-    AppOpenTimer = Now() + NextAppOpenDelay;
-    ExtendInterstitialTime();
+    PaceFullScreenShow();
     applovin->ShowInterstitial();
   } else if (auto* admob = Admob.get(); admob && admob->HasInterstitial(true)) {
-    AppOpenTimer = Now() + NextAppOpenDelay;
-    ExtendInterstitialTime();
+    PaceFullScreenShow();
     admob->ShowInterstitial();
   }
 }
@@ -299,6 +297,12 @@ bool AdsManager::HasInterstitialFixed() {
 
 bool AdsManager::HasInterstitial() {
   return HasInterstitialFixed() && TimerOpen(InterstitialTimer);
+}
+
+// Every interstitial or rewarded show pushes both timers.
+void AdsManager::PaceFullScreenShow() {
+  ExtendAppOpenTime();
+  ExtendInterstitialTime();
 }
 
 void AdsManager::ExtendInterstitialTime() {
@@ -321,12 +325,10 @@ void AdsManager::ShowRewarded(Action UserReward, const std::string& placementNam
   OnRewardComplete = std::move(UserReward);
   AnalyticsManager::PlacementName = placementName;
   if (auto* applovin = Applovin.get(); applovin && applovin->HasRewarded(true)) {
-    AppOpenTimer = Now() + NextAppOpenDelay;
-    ExtendInterstitialTime();
+    PaceFullScreenShow();
     applovin->ShowRewardedAd();
   } else if (auto* admob = Admob.get(); admob && admob->HasRewarded(true)) {
-    AppOpenTimer = Now() + NextAppOpenDelay;
-    ExtendInterstitialTime();
+    PaceFullScreenShow();
     admob->ShowRewardedAd();
   }
 }
@@ -478,7 +480,7 @@ void AdsManager::OnAppStateChanged(services::AppState state) {
 
 void AdsManager::AppOpenAttempt() {
   if (IsForFamily || !TimerOpen(AppOpenTimer)) return;
-  AppOpenTimer = Now() + NextAppOpenDelay;
+  ExtendAppOpenTime();
   auto lock = LockState();
   if (auto* admob = Admob.get()) admob->ShowAppOpen();
 }
@@ -531,12 +533,12 @@ void OpenPage(engine::World& world, const std::string& address, const char* miss
 }  // namespace
 
 void AdsManager::VisitPrivacyPolicy() {
-  AppOpenTimer = Now() + NextAppOpenDelay;
+  ExtendAppOpenTime();
   OpenPage(world(), PrivacyPolicy, "PrivacyPolicy is missing!");
 }
 
 void AdsManager::VisitTermsofUse() {
-  AppOpenTimer = Now() + NextAppOpenDelay;
+  ExtendAppOpenTime();
   OpenPage(world(), Termsofuse, "Terms Of Use is missing!");
 }
 

@@ -150,6 +150,7 @@ class AdsManager : public engine::Component, public ConsentAdsLink {
   bool MaxShouldInitialize();
   void ReportAnalytics();
   void ShowInterstitialAttempt();
+  void PaceFullScreenShow();
   void AppOpenAttempt();
   bool FirstLaunch();
   bool TimerOpen(float timer) const { return Now() > timer; }

@@ -1,7 +1,6 @@
 // The settings panel's switches and links.
 #include "monetization/consent/settings_panel_velmora.h"
 
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -26,28 +25,13 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 // What is wrong with an address the panel is to open, or empty when nothing is.
 std::string AddressProblem(const char* page, const std::string& address) {
   if (address.empty()) return std::string("the ") + page + " has no address";
-  if (!Settings_Panel_Velmora::Openable(address))
+  if (!services::IsOpenableAddress(address))
     return std::string("the ") + page + "'s address \"" + address +
            "\" is not an http, https or market address";
   return {};
 }
 
 }  // namespace
-
-bool Settings_Panel_Velmora::Openable(const std::string& address) {
-  // The scheme: a letter, then letters, digits, '+', '-' or '.', up to the first ':'.
-  const auto colon = address.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  std::string scheme;
-  for (std::size_t i = 0; i < colon; ++i) {
-    const auto c = static_cast<unsigned char>(address[i]);
-    const bool ok =
-        std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return false;
-    scheme += static_cast<char>(std::tolower(c));
-  }
-  return scheme == "http" || scheme == "https" || scheme == "market";
-}
 
 void Settings_Panel_Velmora::Start() {
   ShowPersonalizedAds(keys::NotZero(world().prefs(), keys::kPersonalizedAds));

@@ -38,9 +38,6 @@ class Settings_Panel_Velmora : public engine::Component {
   // Empty addresses and addresses of another kind are reported to the scene check.
   void CheckSetup(std::vector<std::string>& problems) const override;
 
-  // Whether the panel hands an address to the system: its scheme is http, https or market.
-  static bool Openable(const std::string& address);
-
  private:
   void SetSound(bool on);
   void ShowPersonalizedAds(bool stored);

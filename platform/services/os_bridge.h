@@ -4,8 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace services {
+
+// The address's scheme in lower case ("https"), or empty when it has none: a letter, then
+// letters, digits, '+', '-' or '.', up to the first ':'.
+std::string AddressScheme(std::string_view address);
+// Whether the game may hand the address to the system: an http, https or market address.
+bool IsOpenableAddress(std::string_view address);
 
 // The program provides one (a simulation on the desktop and in tests) through
 // World::SetService.

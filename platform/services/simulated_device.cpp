@@ -1,7 +1,6 @@
 // The simulated device and OS bridge.
 #include "platform/services/simulated_device.h"
 
-#include <cctype>
 #include <cmath>
 #include <ctime>
 
@@ -55,23 +54,8 @@ SimulatedOsBridge::~SimulatedOsBridge() {
   if (wifiSheet_ != 0) context_.overlays.CloseSheet(wifiSheet_);
 }
 
-bool SimulatedOsBridge::Openable(const std::string& address) {
-  // The scheme: a letter, then letters, digits, '+', '-' or '.', up to the first ':'.
-  const auto colon = address.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  std::string scheme;
-  for (std::size_t i = 0; i < colon; ++i) {
-    const auto c = static_cast<unsigned char>(address[i]);
-    const bool ok =
-        std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return false;
-    scheme += static_cast<char>(std::tolower(c));
-  }
-  return scheme == "http" || scheme == "https" || scheme == "market";
-}
-
 void SimulatedOsBridge::OpenUrl(const std::string& address) {
-  if (!Openable(address)) {
+  if (!IsOpenableAddress(address)) {
     context_.events.Append("os", "OpenUrl", {{"address", address}, {"refused", true}});
     context_.log.Error("os: refused to open \"" + address +
                        "\": only http, https and market addresses are opened");

@@ -65,9 +65,6 @@ class SimulatedOsBridge final : public OsBridge {
   void LogError(const std::string& message) override;
   std::optional<std::string> GetAdvertisingId() override;
 
-  // Whether OpenUrl accepts the address: its scheme is http, https or market.
-  static bool Openable(const std::string& address);
-
   std::vector<std::string> openedAddresses() const;
   std::vector<Toast> toasts() const;
   int wifiPickerOpened() const;

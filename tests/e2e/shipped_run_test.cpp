@@ -16,11 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::ReadText;
-
-// Runs the program headless with no standard input, as CI does.
-testing_support::ProgramOutcome RunDovrenna(const std::vector<std::string>& args) {
-  return testing_support::RunProgram(args);
-}
+using testing_support::RunProgram;
 
 std::vector<std::string> Scenes(const std::string& trace) {
   std::vector<std::string> names;
@@ -62,7 +58,7 @@ TEST(ShippedRun, AutoplayGoesFromStartUpToTheFirstBakingSceneAndAgainWithoutTheP
 
   for (int launch = 1; launch <= 2; ++launch) {
     SCOPED_TRACE(launch);
-    const auto run = RunDovrenna(args);
+    const auto run = RunProgram(args);
     ASSERT_EQ(run.code, 0) << run.err;
     const auto scenes = Scenes(run.out);
     ASSERT_GE(scenes.size(), order.size()) << run.out;
@@ -85,7 +81,7 @@ TEST(ShippedRun, AutoplayGoesFromStartUpToTheFirstBakingSceneAndAgainWithoutTheP
 }
 
 TEST(ShippedRun, TheShippedScenesPassTheSceneCheck) {
-  const auto check = RunDovrenna({"--check-scenes"});
+  const auto check = RunProgram({"--check-scenes"});
   EXPECT_EQ(check.code, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "");
 }

@@ -12,6 +12,7 @@
 #include "monetization/consent/settings_panel_velmora.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/prefs.h"
+#include "platform/services/os_bridge.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
 
@@ -195,10 +196,10 @@ TEST_F(SettingsPanelTest, EmptyAddressesAndOtherKindsAreReportedAndNeverOpened) 
 TEST(SettingsPanelAddress, OnlyWebAndStoreSchemesAreOpenable) {
   for (const char* ok :
        {"https://a.example/", "http://a.example", "HTTPS://A.EXAMPLE", "market://details?id=x"})
-    EXPECT_TRUE(Settings_Panel_Velmora::Openable(ok)) << ok;
+    EXPECT_TRUE(services::IsOpenableAddress(ok)) << ok;
   for (const char* no : {"", "a.example/page", " https://a.example", "://x", "ftp://a.example",
                          "file:///x", "intent://x#Intent;end", "javascript:x", "1http://x"})
-    EXPECT_FALSE(Settings_Panel_Velmora::Openable(no)) << no;
+    EXPECT_FALSE(services::IsOpenableAddress(no)) << no;
 }
 
 }  // namespace
