@@ -1,6 +1,6 @@
 // The one place where the program's component types are gathered. The engine's own types
 // (camera, colliders, renderers, UI, audio, animation, particles, tweens) come with every
-// Registry; each game folder adds a call here as it joins the program.
+// Registry; each folder of the game adds a call here as it joins the program, floor by floor.
 #include "app/registry.h"
 
 #include "engagement/types.h"
@@ -9,28 +9,33 @@
 #include "game/scenes/types.h"
 #include "game/sound/types.h"
 #include "monetization/ads/types.h"
+#include "monetization/base/types.h"
 #include "monetization/consent/types.h"
 #include "platform/engine/registry.h"
+#include "screens/types.h"
 
 namespace app {
 
 void RegisterAllTypes(engine::Registry& registry) {
+  monetization::RegisterBaseTypes(registry);
+  monetization::RegisterConsentTypes(registry);
+  monetization::RegisterAdsTypes(registry);
+  game::RegisterSceneTypes(registry);
   game::RegisterFlowTypes(registry);
   game::RegisterInteractionTypes(registry);
-  game::RegisterSceneTypes(registry);
   game::RegisterSoundTypes(registry);
-  monetization::RegisterAdsTypes(registry);
-  monetization::RegisterConsentTypes(registry);
+  screens::RegisterScreenTypes(registry);
   engagement::RegisterEngagementTypes(registry);
 }
 
 void ResetAllState() {
+  monetization::ResetBaseState();
+  monetization::ResetConsentState();
+  monetization::ResetAdsState();
   game::ResetFlowState();
   game::ResetInteractionState();
-  game::ResetSceneState();
   game::ResetSoundState();
-  monetization::ResetAdsState();
-  monetization::ResetConsentState();
+  screens::ResetScreenState();
   engagement::ResetEngagementState();
 }
 

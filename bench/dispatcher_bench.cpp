@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/base/thread_dispatcher.h"
 
 // ---- Allocation counting ----------------------------------------------------------------
 // Per thread, so the producer threads of the load benchmarks neither disturb the count of

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/store_links.h"
 #include "platform/engine/object.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ class World;
 
 namespace engagement {
 
-class AdsDefination : public engine::Component {
+class AdsDefination : public engine::Component, public game::StoreLinks {
  public:
   // Scene settings. The privacy-policy page is an http or https address; the store page is
   // the store's app-details market address, to which the application identifier is
@@ -26,9 +27,8 @@ class AdsDefination : public engine::Component {
   static engine::Ref<AdsDefination> _instance;
   // The device's system memory in megabytes, set when the component is created.
   static inline float deviceMemory = 0;
-  // Empty until the component has been created with a usable address.
-  static inline std::string rates_us;
-  static inline std::string privacy_policy;
+  // rates_us and privacy_policy (of StoreLinks) are set when the component is created with
+  // usable addresses.
 
   void Awake() override;
   // Missing and unusable addresses are reported to the scene check.

@@ -6,15 +6,13 @@
 #include <optional>
 
 #include "game/flow/firebase_initialize.h"
-#include "game/flow/prefs_keys.h"
+#include "keys/prefs_keys.h"
 #include "monetization/ads/ads_manager.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "platform/services/review.h"
 
 namespace engagement {
-
-namespace keys = game::keys;
 
 engine::Ref<InAppReview> InAppReview::Instance;
 

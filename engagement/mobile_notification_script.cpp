@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "game/flow/prefs_keys.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/services/device.h"
@@ -104,7 +104,7 @@ void MobileNotificationScript::Start() {
   Creat_Channel();
 
   auto& prefs = world().prefs();
-  if (game::keys::NotZero(prefs, game::keys::kNotificationBool)) return;
+  if (keys::NotZero(prefs, keys::kNotificationBool)) return;
   // Without the service or the clock nothing could be scheduled: the flag stays clear so
   // a later start schedules them.
   if (world().service<services::Notifications>() == nullptr || !now) {
@@ -119,7 +119,7 @@ void MobileNotificationScript::Start() {
     Send_Notification_02(second + 7 * week);
   }
   // Written once every notification is handed over, so an interrupted start is retried.
-  prefs.SetInt(game::keys::kNotificationBool, 1);
+  prefs.SetInt(keys::kNotificationBool, 1);
 }
 
 void MobileNotificationScript::Creat_Channel() {

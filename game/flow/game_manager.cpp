@@ -2,6 +2,7 @@
 #include "game/flow/game_manager.h"
 
 #include "game/flow/rewarded_video_ad_caller.h"
+#include "monetization/ads/ad_network_admob.h"
 #include "monetization/ads/ads_manager.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
@@ -18,6 +19,10 @@ void GameManager::Awake() {
   } else {
     Instance = engine::Ref<GameManager>(this);
     world().DontDestroyOnLoad(gameObject());
+    appOpenClosed_ = monetization::AdNetworkAdmob::AppOpenCompleted.Subscribe(
+        [self = engine::Ref<GameManager>(this)] {
+          if (auto* manager = self.get()) manager->OnAppOpenComplete.Raise();
+        });
   }
   // Both copies set these: a second manager brought by a scene sets them again.
   world().time().SetTargetFrameRate(kFrameRate);
@@ -115,7 +120,9 @@ void GameManager::ClaiRewardCallerFun() {
   }
 }
 
-void GameManager::HideMrec() { Invoke("HideMrecFun", 0.7f); }
+void GameManager::HideMrec() {
+  Invoke("HideMrecFun", 0.7f);
+}
 
 void GameManager::HideMrecFun() {
   const auto* cover = LoadingScreen.get();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/flow/event.h"
+#include "platform/engine/event.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -29,7 +29,7 @@ class GameManager : public engine::Component {
   engine::Vector3 is_old_scale;
   // Gameplay sounds are off while a pop-up is open.
   bool isSoundOf = false;
-  Event OnAppOpenComplete;
+  engine::Event OnAppOpenComplete;
 
   // Ad breaks: 0 covers the ad with LoadingScreen, anything else does not.
   int AfterCallingInterstatialads = 0;
@@ -62,6 +62,7 @@ class GameManager : public engine::Component {
   void SetLoadingScreen(bool active);
 
   bool CalledOnlyOnce = false;
+  engine::Event::Ticket appOpenClosed_;  // the ad network's app-open close, passed on
   engine::Ref<RewardedVideoAdCaller> waitingLock_;
   std::string waitingKey_;  // the waiting lock's unlock key, kept should the lock go first
 };

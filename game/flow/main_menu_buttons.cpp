@@ -1,8 +1,8 @@
 // The main menu's buttons.
 #include "game/flow/main_menu_buttons.h"
 
-#include "engagement/ads_defination.h"
-#include "game/flow/prefs_keys.h"
+#include "game/flow/store_links.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
@@ -32,11 +32,11 @@ void MainMenuButtons::CloseGDPRPanel() {
 
 void MainMenuButtons::RateUsLink() {
   world().prefs().SetInt(keys::kRateUs, 1);
-  OpenAddress(engagement::AdsDefination::rates_us, "store page");
+  OpenAddress(StoreLinks::rates_us, "store page");
 }
 
 void MainMenuButtons::PrivacyPolicyLink() {
-  OpenAddress(engagement::AdsDefination::privacy_policy, "privacy policy");
+  OpenAddress(StoreLinks::privacy_policy, "privacy policy");
 }
 
 void MainMenuButtons::OpenAddress(const std::string& address, const char* what) {

@@ -2,8 +2,7 @@
 #include "game/flow/nxt_btn.h"
 
 #include "game/flow/loading_in_game.h"
-#include "game/interaction/trigger_script.h"
-#include "game/scenes/scene_state.h"
+#include "game/flow/scene_state.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
@@ -28,7 +27,7 @@ void nxt_btn::CheckSetup(std::vector<std::string>& problems) const {
 
 void nxt_btn::nxt_fun(bool NextScene) {
   LockButton(NextScene);
-  TriggerScript::val = 0;
+  TriggerScriptState::val = 0;
   StartRoutine("wait_fun");
 }
 
@@ -41,7 +40,7 @@ void nxt_btn::nxt_funFunWait(bool NextScene) {
 
 void nxt_btn::BackBtnFunFun(bool NextScene) {
   LockButton(NextScene);
-  TriggerScript::val = 0;
+  TriggerScriptState::val = 0;
   if (Scene6::count > 1) {
     // Past its first stage the decoration scene starts over, at once.
     LoadThroughLoadingScene("Scene6");
@@ -51,7 +50,7 @@ void nxt_btn::BackBtnFunFun(bool NextScene) {
 }
 
 void nxt_btn::back_fun() {
-  TriggerScript::val = 0;
+  TriggerScriptState::val = 0;
   if (auto* screen = LoadingScreen.get())
     screen->SetActive(true);
   else
@@ -74,7 +73,9 @@ void nxt_btn::NextbtnSceneLoad() {
   LoadThroughLoadingScene(SceneName);
 }
 
-void nxt_btn::SetLoadingTarget() { LoadingInGame::sceneToBeLoad = SceneName; }
+void nxt_btn::SetLoadingTarget() {
+  LoadingInGame::sceneToBeLoad = SceneName;
+}
 
 void nxt_btn::LockButton(bool NextScene) {
   BackBtn = NextScene;

@@ -1,7 +1,7 @@
 // The title screen with its tap-to-continue prompt.
 #include "game/flow/splash.h"
 
-#include "game/flow/prefs_keys.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 

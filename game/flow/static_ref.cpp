@@ -7,7 +7,6 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/loading_in_game.h"
 #include "game/flow/rewarded_video_ad_caller.h"
-#include "game/sound/sound_manager.h"
 #include "platform/engine/input.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
@@ -46,7 +45,7 @@ void StaticRef::CloseExitPanal() {
   world().time().SetTimeScale(1);
   SoundOfOn(false);
   GameManager::IsPopUpOn = false;
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayPanalClose();
+  ExitPanalClosed.Raise();
   Show(ExitPanal, "ExitPanal", false);
 }
 

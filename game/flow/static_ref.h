@@ -2,6 +2,7 @@
 // game time) and the no-video, no-internet and watch-a-video panels.
 #pragma once
 
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 
 namespace game {
@@ -9,6 +10,9 @@ namespace game {
 class StaticRef : public engine::Component {
  public:
   static engine::Ref<StaticRef> instnace;
+  // Raised when the exit panel closes and the game goes on; the sound manager plays its
+  // panel-close sound on it.
+  static inline engine::Event ExitPanalClosed;
 
   engine::Ref<engine::GameObject> NoVideo;
   engine::Ref<engine::GameObject> NoInternet;

@@ -1,7 +1,6 @@
 // Registration of the game flow's component types and the reset of its statics.
 #include "game/flow/types.h"
 
-#include "engagement/ads_defination.h"
 #include "game/flow/firebase_initialize.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_manager.h"
@@ -11,6 +10,7 @@
 #include "game/flow/rewarded_video_ad_caller.h"
 #include "game/flow/splash.h"
 #include "game/flow/static_ref.h"
+#include "game/flow/store_links.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/render.h"
@@ -93,8 +93,8 @@ void ResetFlowState() {
   GameManager::IsPopUpOn = false;
   LoadingInGame::sceneToBeLoad = LoadingInGame::kInitialTarget;
   RewardedVideoAdCaller::obj_get.Reset();
-  engagement::AdsDefination::rates_us.clear();
-  engagement::AdsDefination::privacy_policy.clear();
+  StoreLinks::rates_us.clear();
+  StoreLinks::privacy_policy.clear();
   GameEvents::Instance.Reset();
   FirebaseInitialize::Instance.Reset();
   StaticRef::instnace.Reset();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/event.h"
+#include "platform/engine/event.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -25,9 +25,9 @@ namespace game {
 class Drag : public engine::Component {
  public:
   // Raised at press, at each drag step and at release.
-  Event ActionDownEvent;
-  Event ActionMoveEvent;
-  Event ActionUpEvent;
+  engine::Event ActionDownEvent;
+  engine::Event ActionMoveEvent;
+  engine::Event ActionUpEvent;
 
   // Box collider at rest (put back at release) and while held; the collider is touched only
   // when one of the four held values is not zero.
@@ -69,9 +69,9 @@ class Drag : public engine::Component {
 // A draggable on a fixed horizontal rail that runs animators and particles while held.
 class drag_bitter : public engine::Component {
  public:
-  Event ActionDownEvent;
-  Event ActionMoveEvent;
-  Event ActionUpEvent;
+  engine::Event ActionDownEvent;
+  engine::Event ActionMoveEvent;
+  engine::Event ActionUpEvent;
 
   std::vector<engine::Ref<engine::Animator>> listofanime;
   std::vector<engine::Ref<engine::ParticleSystem>> listofparticle;

@@ -4,7 +4,6 @@
 
 namespace game {
 
-int TriggerScript::val = 0;
 int EventFun::count = 0;
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/flow/scene_state.h"
 #include "platform/engine/codec.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -46,7 +47,7 @@ struct EnumNames<game::TriggerMode> {
 
 namespace game {
 
-class TriggerScript : public engine::Component {
+class TriggerScript : public engine::Component, public TriggerScriptState {
  public:
   TriggerMode triggermode = TriggerMode::ptp;
   // What the carrier must be, and the first object handed to the step.
@@ -72,7 +73,7 @@ class TriggerScript : public engine::Component {
   std::vector<engine::Ref<engine::ParticleSystem>> listofpart;
   std::vector<engine::Ref<engine::ParticleSystem>> listofparticle_stop;
   std::vector<engine::Ref<engine::AudioSource>> listofaudio;
-  // Greater than 0: the step counts (val + 1).
+  // Greater than 0: the step counts (val + 1; the counter is TriggerScriptState's).
   int count = 0;
   // Added to the money counter shown by `machine_txt`; 0 leaves it alone.
   int money_val = 0;
@@ -83,8 +84,6 @@ class TriggerScript : public engine::Component {
   engine::Ref<engine::GameObject> move_obj;
   engine::Ref<engine::GameObject> machine_txt;
   engine::Vector2 pos;
-  // The current scene's step counter.
-  static int val;
   engine::Ref<engine::ParticleSystem> nxt_particle;
   // Not empty: a move_next step hands over to the next scene.
   std::string scene_name;

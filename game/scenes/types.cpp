@@ -1,7 +1,6 @@
-// Registration of the baking scenes' component types and the reset of their statics.
+// Registration of the visual helpers' component types.
 #include "game/scenes/types.h"
 
-#include "game/scenes/scene_state.h"
 #include "game/scenes/visual.h"
 #include "platform/engine/registry.h"
 
@@ -9,10 +8,6 @@ namespace game {
 
 void RegisterSceneTypes(engine::Registry& registry) {
   RegisterVisualTypes(registry);
-}
-
-void ResetSceneState() {
-  ResetSceneControllerState();
 }
 
 }  // namespace game

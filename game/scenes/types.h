@@ -1,5 +1,5 @@
-// The component types of this folder, registered for scene files and calls by name, and
-// the reset of its cross-scene statics (a new run in the same process, as tests make).
+// The visual helpers' component types, registered for scene files and calls by name. They
+// keep no statics, so there is nothing to reset between runs.
 #pragma once
 
 namespace engine {
@@ -9,6 +9,5 @@ class Registry;
 namespace game {
 
 void RegisterSceneTypes(engine::Registry& registry);
-void ResetSceneState();
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The sound manager: one per run, kept across scene loads; background loops by scene and the
 // interface sounds every scene shares.
 #include "game/flow/game_manager.h"
+#include "game/flow/static_ref.h"
 #include "game/interaction/utilities.h"
 #include "game/sound/sound_manager.h"
 #include "platform/engine/audio.h"
@@ -28,6 +29,13 @@ void SoundManager::Awake() {
   }
   Instance = engine::Ref<SoundManager>(this);
   world().DontDestroyOnLoad(gameObject());
+  exitPanelClosed_ = StaticRef::ExitPanalClosed.Subscribe([self = engine::Ref<SoundManager>(this)] {
+    if (auto* manager = self.get()) manager->PlayPanalClose();
+  });
+}
+
+void SoundManager::OnDestroy() {
+  exitPanelClosed_.Leave();
 }
 
 void SoundManager::Start() {

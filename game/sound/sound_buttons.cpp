@@ -2,8 +2,8 @@
 #include "game/sound/sound_buttons.h"
 
 #include "game/flow/game_manager.h"
-#include "game/flow/prefs_keys.h"
 #include "game/interaction/utilities.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/registry.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 
 namespace engine {
@@ -34,6 +35,7 @@ class SoundManager : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
 
   // Loops 0 and 1 exclude each other and loop 1 excludes every other; loops 2 and up
   // leave loop 0 playing.
@@ -57,6 +59,8 @@ class SoundManager : public engine::Component {
   void StartLoop(int index);
   engine::AudioSource* Loop(int index);
   void PlayEffect(const engine::Ref<engine::AudioSource>& source, const engine::AudioClip* clip);
+
+  engine::Event::Ticket exitPanelClosed_;
 };
 
 void RegisterSoundManager(engine::Registry& registry);

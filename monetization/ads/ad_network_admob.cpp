@@ -4,12 +4,11 @@
 
 #include <utility>
 
-#include "game/flow/game_manager.h"
-#include "monetization/ads/ad_constants.h"
 #include "monetization/ads/ads_manager.h"
 #include "monetization/ads/analytics_manager.h"
-#include "monetization/ads/monetization_logger.h"
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/base/ad_constants.h"
+#include "monetization/base/monetization_logger.h"
+#include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/admob_consent_controller.h"
 
 namespace monetization {
@@ -393,7 +392,7 @@ void AdNetworkAdmob::RequestAppOpenAd() {
             OnMain(me, [](AdNetworkAdmob& a) {
               a.DestroyAppOpen();
               a.RequestAppOpenAd();
-              if (auto* game = game::GameManager::Instance.get()) game->OnAppOpenComplete.Raise();
+              AppOpenCompleted.Raise();
               if (auto* ads = AdsManager::Instance.get()) ads->ResumeAllBanners();
             });
           };

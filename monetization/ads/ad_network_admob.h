@@ -11,6 +11,7 @@
 #include <string>
 
 #include "monetization/ads/ad_network_base.h"
+#include "platform/engine/event.h"
 #include "platform/engine/world.h"
 #include "platform/services/admob.h"
 
@@ -18,6 +19,10 @@ namespace monetization {
 
 class AdNetworkAdmob : public AdNetworkBase {
  public:
+  // Raised on the main thread when an app-open ad has closed (after the next one is asked
+  // for, before the banners come back); the game manager passes it on to the game.
+  static inline engine::Event AppOpenCompleted;
+
   std::shared_ptr<services::AdmobBannerView> bannerView;
   std::shared_ptr<services::AdmobBannerView> mrecView;
   std::shared_ptr<services::AdmobInterstitialAd> interstitialAd;

@@ -4,11 +4,11 @@
 
 #include <utility>
 
-#include "monetization/ads/ad_constants.h"
 #include "monetization/ads/ads_manager.h"
 #include "monetization/ads/analytics_manager.h"
-#include "monetization/ads/monetization_logger.h"
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/base/ad_constants.h"
+#include "monetization/base/monetization_logger.h"
+#include "monetization/base/thread_dispatcher.h"
 
 namespace monetization {
 

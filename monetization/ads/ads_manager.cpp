@@ -5,17 +5,17 @@
 #include <cmath>
 #include <utility>
 
-#include "game/flow/prefs_keys.h"
-#include "monetization/ads/ad_constants.h"
+#include "keys/prefs_keys.h"
 #include "monetization/ads/ad_network_admob.h"
 #include "monetization/ads/ad_network_applovin.h"
 #include "monetization/ads/analytics_manager.h"
 #include "monetization/ads/firebase_manager.h"
-#include "monetization/ads/mobile_toast.h"
-#include "monetization/ads/monetization_logger.h"
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/ads/internet_panel_manager.h"
+#include "monetization/base/ad_constants.h"
+#include "monetization/base/mobile_toast.h"
+#include "monetization/base/monetization_logger.h"
+#include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/admob_consent_controller.h"
-#include "monetization/consent/internet_panel_manager.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "platform/services/attribution.h"
@@ -187,8 +187,8 @@ void AdsManager::ReportAnalytics() {
     return;
   }
   const std::string version = device->ApplicationVersion();
-  if (w.prefs().GetString(game::keys::kAppVersion, "") != version) {
-    w.prefs().SetString(game::keys::kAppVersion, version);
+  if (w.prefs().GetString(keys::kAppVersion, "") != version) {
+    w.prefs().SetString(keys::kAppVersion, version);
     AnalyticsManager::ReportCustomEvent(w, AnalyticsType::Extras,
                                         {"Monetization", "Version", Version});
   }
@@ -200,8 +200,8 @@ AdsRemoteSettings AdsManager::RemoteSettings(engine::World& world) {
   if (remoteSettings_) return *remoteSettings_;
   auto& prefs = world.prefs();
   std::string text;
-  if (prefs.HasKey(game::keys::kRemoteValues)) {
-    text = prefs.GetString(game::keys::kRemoteValues, "");
+  if (prefs.HasKey(keys::kRemoteValues)) {
+    text = prefs.GetString(keys::kRemoteValues, "");
     const ParsedRemoteSettings parsed = ParseRemoteSettings(text);
     // A damaged text keeps its place in the store until new settings arrive; the run goes on
     // with the defaults for whatever could not be read.
@@ -211,7 +211,7 @@ AdsRemoteSettings AdsManager::RemoteSettings(engine::World& world) {
   } else {
     remoteSettings_ = AdsRemoteSettings{};
     text = remoteSettings_->ToJson();
-    prefs.SetString(game::keys::kRemoteValues, text);
+    prefs.SetString(keys::kRemoteValues, text);
   }
   world.log().Info("Local RemoteValues : " + text);
   return *remoteSettings_;
@@ -220,7 +220,7 @@ AdsRemoteSettings AdsManager::RemoteSettings(engine::World& world) {
 void AdsManager::SetRemoteSettings(engine::World& world, const AdsRemoteSettings& value) {
   remoteSettings_ = value;
   const std::string text = value.ToJson();
-  world.prefs().SetString(game::keys::kRemoteValues, text);
+  world.prefs().SetString(keys::kRemoteValues, text);
   world.log().Info("Cloud RemoteValues : " + text);
 }
 
@@ -459,8 +459,8 @@ void AdsManager::ResumeAllBanners() {
 
 bool AdsManager::FirstLaunch() {
   auto& prefs = world().prefs();
-  if (prefs.HasKey(game::keys::kFirstLaunch)) return false;
-  prefs.SetInt(game::keys::kFirstLaunch, 1);
+  if (prefs.HasKey(keys::kFirstLaunch)) return false;
+  prefs.SetInt(keys::kFirstLaunch, 1);
   return true;
 }
 

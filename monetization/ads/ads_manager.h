@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "monetization/ads/ad_types.h"
 #include "monetization/ads/ads_remote_settings.h"
+#include "monetization/base/ad_types.h"
 #include "monetization/consent/consent_ads_link.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"

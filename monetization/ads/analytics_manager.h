@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monetization/ads/ad_types.h"
+#include "monetization/base/ad_types.h"
 #include "platform/engine/world.h"
 #include "platform/services/second_analytics.h"
 

@@ -5,19 +5,15 @@
 #include "monetization/ads/ad_network_applovin.h"
 #include "monetization/ads/ads_manager.h"
 #include "monetization/ads/analytics_manager.h"
-#include "monetization/ads/monetization_debugger.h"
+#include "monetization/ads/check_internet_over_time.h"
+#include "monetization/ads/internet_panel_manager.h"
 #include "monetization/ads/scene_ad_components.h"
-#include "monetization/ads/thread_dispatcher.h"
 #include "monetization/consent/admob_consent_controller.h"
-#include "monetization/consent/internet_panel_manager.h"
 #include "platform/engine/registry.h"
 
 namespace monetization {
 
 void RegisterAdsTypes(engine::Registry& registry) {
-  registry.Add<ThreadDispatcher>("ThreadDispatcher");
-  registry.Add<MonetizationDebugger>("MonetizationDebugger");
-
   registry.Add<AdsManager>("AdsManager")
       .Field("SkipFirstAppopen", &AdsManager::SkipFirstAppopen)
       .Field("IsForFamily", &AdsManager::IsForFamily)
@@ -74,11 +70,17 @@ void RegisterAdsTypes(engine::Registry& registry) {
       .Op("RequestInterstitial", &AdNetworkAppLovin::RequestInterstitial)
       .Op("RequestRewardedAd", &AdNetworkAppLovin::RequestRewardedAd);
 
+  registry.Add<InternetPanelManager>("InternetPanelManager")
+      .Field("Visibility", &InternetPanelManager::Visibility)
+      .Field("resourcePath", &InternetPanelManager::resourcePath)
+      .Op("Initialize", &InternetPanelManager::Initialize)
+      .Op("Hide", &InternetPanelManager::Hide);
+  registry.Add<CheckInternetOverTime>("CheckInternetOverTime");
+
   RegisterSceneAdComponents(registry);
 }
 
 void ResetAdsState() {
-  ThreadDispatcher::Reset();
   ResetAnalyticsState();
   AdsManager::ResetStatics();
   ResetSceneAdComponents();

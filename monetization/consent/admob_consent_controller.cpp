@@ -4,9 +4,9 @@
 
 #include <charconv>
 
-#include "game/flow/prefs_keys.h"
-#include "monetization/ads/monetization_logger.h"
-#include "monetization/ads/thread_dispatcher.h"
+#include "keys/prefs_keys.h"
+#include "monetization/base/monetization_logger.h"
+#include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/consent_ads_link.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
@@ -26,15 +26,15 @@ ConsentAdsLink* ConsentAdsLink::Find(engine::World& world) {
 }
 
 bool AdmobConsentController::CanInitializeAds() const {
-  return game::keys::EqualsOne(world().prefs(), game::keys::kUmpInitializeAds);
+  return keys::EqualsOne(world().prefs(), keys::kUmpInitializeAds);
 }
 
 bool AdmobConsentController::isPersonalized(engine::World& world) {
-  return game::keys::IsPersonalized(world.prefs());
+  return keys::IsPersonalized(world.prefs());
 }
 
 bool AdmobConsentController::isEurArea(engine::World& world) {
-  return game::keys::EqualsOne(world.prefs(), game::keys::kUmpIsEurArea);
+  return keys::EqualsOne(world.prefs(), keys::kUmpIsEurArea);
 }
 
 bool AdmobConsentController::PrivacyOptionsRequired() const {
@@ -44,11 +44,11 @@ bool AdmobConsentController::PrivacyOptionsRequired() const {
 }
 
 void AdmobConsentController::SetPersonalized(engine::PrefStore& prefs, bool value) {
-  prefs.SetInt(game::keys::kUmpIsPersonalized, value ? 1 : 0);
+  prefs.SetInt(keys::kUmpIsPersonalized, value ? 1 : 0);
 }
 
 void AdmobConsentController::SetEurArea(engine::PrefStore& prefs, bool value) {
-  prefs.SetInt(game::keys::kUmpIsEurArea, value ? 1 : 0);
+  prefs.SetInt(keys::kUmpIsEurArea, value ? 1 : 0);
 }
 
 std::string AdmobConsentController::TimeoutMessage(float seconds) {
@@ -80,7 +80,7 @@ void AdmobConsentController::GatherConsent(bool debugConsent, bool targetUnderAg
                   &prefs](std::optional<std::string> message) {
     if (onComplete) onComplete(message);
     state->isLoading.store(false, std::memory_order_release);
-    prefs.SetInt(game::keys::kUmpInitializeAds, 1);
+    prefs.SetInt(keys::kUmpInitializeAds, 1);
   };
   state_->isLoading.store(true, std::memory_order_release);
 

@@ -1,7 +1,7 @@
 // The privacy-options button of the settings screen.
 #include "monetization/consent/consent_preferences.h"
 
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/admob_consent_controller.h"
 #include "monetization/consent/consent_ads_link.h"
 #include "platform/engine/world.h"

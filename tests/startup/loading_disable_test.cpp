@@ -1,6 +1,6 @@
 // The loading screen's ads: shown, it brings up its panel, asks for an interstitial break and
 // half a second later for the MREC; hidden, it takes the MREC away again.
-#include "monetization/consent/loading_disable.h"
+#include "screens/loading_disable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using monetization::LoadingDisable;
+using screens::LoadingDisable;
 
 constexpr const char* kScene = R"({"objects": [
   {"id": "game", "name": "GameManager", "components": [{"type": "GameManager"}]},

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/flow/game_manager.h"
-#include "monetization/ads/thread_dispatcher.h"
-#include "monetization/consent/splash_manager.h"
+#include "monetization/base/thread_dispatcher.h"
+#include "screens/splash_manager.h"
 #include "tests/startup/startup_fixture.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST_F(StartupTest, FirstLaunchWaitsForAcceptThenStartsAdsBeforeStoringThePolicy
   ASSERT_TRUE(Shown("PolicyPanel"));
   EXPECT_TRUE(Shown("MonetizationDebugger"));
   std::vector<std::string> problems;
-  tw().Object("Splash").GetComponent<monetization::SplashManager>()->CheckSetup(problems);
+  tw().Object("Splash").GetComponent<screens::SplashManager>()->CheckSetup(problems);
   EXPECT_TRUE(problems.empty()) << problems.front();
 
   tw().StepSeconds(20);  // nothing moves on without the accept button
@@ -197,7 +197,7 @@ TEST_F(StartupTest, APolicyPanelThatCannotBeShownIsReportedAndTheGameGoesOn) {
     EXPECT_FALSE(Shown("NoAcceptPanel"));
     EXPECT_FALSE(Shown("MonetizationDebugger"));
     std::vector<std::string> problems;
-    tw().Object("Splash").GetComponent<monetization::SplashManager>()->CheckSetup(problems);
+    tw().Object("Splash").GetComponent<screens::SplashManager>()->CheckSetup(problems);
     EXPECT_EQ(problems.size(), 1u);
 
     EXPECT_NEAR(SecondsToHomePage(), 7.0, 0.05);

@@ -14,12 +14,12 @@
 
 #include "game/flow/game_manager.h"
 #include "monetization/ads/ads_manager.h"
-#include "monetization/consent/splash_loading_dummy.h"
-#include "monetization/consent/splash_types.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/ui.h"
 #include "platform/services/services.h"
+#include "screens/splash_loading_dummy.h"
+#include "screens/types.h"
 #include "tests/support/game_world.h"
 
 namespace startup_test {
@@ -28,9 +28,9 @@ inline constexpr const char* kPrivacyAddress = "https://dovrenna.example/privacy
 
 // Stands between the gate and the loading bar: notes what had happened when the hand-over
 // came, then passes it on.
-class PolicyProbe : public monetization::SplashCallback {
+class PolicyProbe : public screens::SplashCallback {
  public:
-  engine::Ref<monetization::SplashCallback> Next;
+  engine::Ref<screens::SplashCallback> Next;
 
   int calls = 0;
   bool adsStarted = false;
@@ -101,7 +101,7 @@ inline testing_support::TestWorldOptions Options(const std::filesystem::path& da
   options.dataDir = dataDir;
   options.registerTypes = [](engine::Registry& registry) {
     registry.Add<PolicyProbe>("PolicyProbe")
-        .Base<monetization::SplashCallback>()
+        .Base<screens::SplashCallback>()
         .Field("Next", &PolicyProbe::Next);
   };
   return testing_support::GameWorldOptions(options);
@@ -116,7 +116,7 @@ class StartupTest : public ::testing::Test {
   void Launch(const StartupScene& scene = {}, bool policyAccepted = false) {
     Stop();
     world_ = std::make_unique<testing_support::TestWorld>(Options(data_.path()));
-    monetization::ResetSplashState();
+    screens::ResetScreenState();
     svc = std::make_unique<services::Services>(world_->world(), profile);
     if (policyAccepted) tw()->prefs().SetInt("PrivacyPolicy", 1);
     for (const auto& [path, document] : scene.templates) tw().resources().AddPrefab(path, document);

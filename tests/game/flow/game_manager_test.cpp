@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/game_events.h"
-#include "game/flow/prefs_keys.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "tests/support/game_world.h"
@@ -87,15 +87,15 @@ TEST(StoredFlags, ATwoIsSetForNotZeroReadersAndClearForEqualsOneReaders) {
   for (const Case c :
        {Case{2, true, false}, Case{1, true, true}, Case{0, false, false}, Case{-1, true, false}}) {
     SCOPED_TRACE(c.stored);
-    prefs.SetInt(game::keys::kPrivacy, c.stored);
-    prefs.SetInt(game::keys::kS2btn, c.stored);
-    EXPECT_EQ(game::keys::NotZero(prefs, game::keys::kPrivacy), c.notZero);
-    EXPECT_EQ(game::keys::EqualsOne(prefs, game::keys::kS2btn), c.equalsOne);
+    prefs.SetInt(keys::kPrivacy, c.stored);
+    prefs.SetInt(keys::kS2btn, c.stored);
+    EXPECT_EQ(keys::NotZero(prefs, keys::kPrivacy), c.notZero);
+    EXPECT_EQ(keys::EqualsOne(prefs, keys::kS2btn), c.equalsOne);
   }
-  EXPECT_FALSE(game::keys::NotZero(prefs, game::keys::kNotificationBool));
-  EXPECT_TRUE(game::keys::IsPersonalized(prefs));
-  prefs.SetInt(game::keys::kUmpIsPersonalized, 2);
-  EXPECT_FALSE(game::keys::IsPersonalized(prefs));
+  EXPECT_FALSE(keys::NotZero(prefs, keys::kNotificationBool));
+  EXPECT_TRUE(keys::IsPersonalized(prefs));
+  prefs.SetInt(keys::kUmpIsPersonalized, 2);
+  EXPECT_FALSE(keys::IsPersonalized(prefs));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "monetization/ads/ad_network_admob.h"
 #include "monetization/ads/ad_network_applovin.h"
 #include "monetization/ads/ads_manager.h"
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/base/thread_dispatcher.h"
 #include "platform/engine/prefs.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/flow/prefs_keys.h"
+#include "keys/prefs_keys.h"
 #include "monetization/ads/analytics_manager.h"
 #include "monetization/ads/firebase_manager.h"
 #include "platform/engine/prefs.h"
@@ -72,7 +72,7 @@ TEST_F(AppAnalyticsStart, ConsentGoesToAllFourTypesOnceReady) {
   for (const Case c :
        {Case{-1, "granted"}, Case{0, "denied"}, Case{1, "granted"}, Case{2, "denied"}}) {
     SCOPED_TRACE(c.stored);
-    if (c.stored >= 0) prefs.SetInt(game::keys::kUmpIsPersonalized, c.stored);
+    if (c.stored >= 0) prefs.SetInt(keys::kUmpIsPersonalized, c.stored);
     FirebaseManager::UpdateConsentStatus(w.tw.world());
     const auto consent = w.svc.events().Entries("analytics", "SetConsent").back();
     const std::string s = c.status;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "monetization/ads/thread_dispatcher.h"
+#include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/admob_consent_controller.h"
 #include "monetization/consent/consent_ads_link.h"
 #include "platform/engine/prefs.h"

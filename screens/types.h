@@ -1,0 +1,15 @@
+// Registration of the screens that need both the game and the advertising layer (the
+// start-up scene's policy panel and loading bar, the loading-screen ads, the settings panel,
+// the no-internet popup) and the reset of their statics.
+#pragma once
+
+namespace engine {
+class Registry;
+}
+
+namespace screens {
+
+void RegisterScreenTypes(engine::Registry& registry);
+void ResetScreenState();
+
+}  // namespace screens
