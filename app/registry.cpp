@@ -6,6 +6,7 @@
 #include "engagement/types.h"
 #include "game/flow/types.h"
 #include "game/interaction/types.h"
+#include "game/kitchen/types.h"
 #include "game/scenes/types.h"
 #include "game/sound/types.h"
 #include "monetization/ads/types.h"
@@ -24,6 +25,7 @@ void RegisterAllTypes(engine::Registry& registry) {
   game::RegisterFlowTypes(registry);
   game::RegisterInteractionTypes(registry);
   game::RegisterSoundTypes(registry);
+  game::RegisterKitchenTypes(registry);
   screens::RegisterScreenTypes(registry);
   engagement::RegisterEngagementTypes(registry);
 }
@@ -35,6 +37,7 @@ void ResetAllState() {
   game::ResetFlowState();
   game::ResetInteractionState();
   game::ResetSoundState();
+  game::ResetKitchenState();
   screens::ResetScreenState();
   engagement::ResetEngagementState();
 }

@@ -151,43 +151,160 @@ bool OpenBackend(const Options& options, const engine::Resources& resources,
 #endif
 }
 
-int RunGame(const Options& options, const engine::Registry& registry, engine::Resources& resources,
-            std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks,
-            std::function<void()> switchNetwork) {
-  int code = 0;
+// What a run needs besides the world, read and checked before anything opens.
+struct RunInputs {
   std::optional<backend::Script> script;
-  if (!options.script.empty()) {
-    script = LoadScript(options.script, "script", err, code);
-    if (!script) return code;
-  }
   services::Profile profile;
+  std::map<std::string, backend::Script> walkthroughs;
+};
+
+// Reads the script, profile and walkthroughs and makes the data folder; nullopt, with the
+// message written and `code` set, when the run cannot start.
+std::optional<RunInputs> PrepareRun(const Options& options, const engine::Resources& resources,
+                                    std::ostream& err, int& code) {
+  RunInputs inputs;
+  if (!options.script.empty()) {
+    inputs.script = LoadScript(options.script, "script", err, code);
+    if (!inputs.script) return std::nullopt;
+  }
   try {
-    if (!options.profile.empty()) profile = services::LoadProfile({options.profile});
+    if (!options.profile.empty()) inputs.profile = services::LoadProfile({options.profile});
   } catch (const std::exception& e) {
     err << kProgram << e.what() << '\n';
-    return 2;
+    code = 2;
+    return std::nullopt;
   }
-  std::map<std::string, backend::Script> walkthroughs;
   if (options.autoplay) {
     auto loaded = LoadWalkthroughs(options.assets / "walkthroughs", err, code);
-    if (!loaded) return code;
-    walkthroughs = std::move(*loaded);
+    if (!loaded) return std::nullopt;
+    inputs.walkthroughs = std::move(*loaded);
   }
+  code = 2;
   if (resources.settings().buildList.empty()) {
     err << kProgram << "the project lists no scenes\n";
-    return 2;
+    return std::nullopt;
   }
   if (options.dataDir.empty()) {
     err << kProgram << "there is no data folder (HOME is not set); give --data-dir\n";
-    return 2;
+    return std::nullopt;
   }
   std::error_code ec;
   std::filesystem::create_directories(options.dataDir, ec);
   if (ec || !std::filesystem::is_directory(options.dataDir)) {
     err << kProgram << "the data folder " << options.dataDir.string()
         << " cannot be made: " << (ec ? ec.message() : "it is not a folder") << '\n';
-    return 2;
+    return std::nullopt;
   }
+  code = 0;
+  return inputs;
+}
+
+// The autoplay's state: each scene that becomes active starts its walkthrough once; a scene
+// seen before means the run has come back round.
+class Autoplay {
+ public:
+  enum class Step { Play, Complete, Failed };
+
+  explicit Autoplay(std::map<std::string, backend::Script> walkthroughs)
+      : walkthroughs_(std::move(walkthroughs)) {}
+
+  void Arrived(std::string scene) { arrived_ = std::move(scene); }
+  const std::string& walkthrough() const { return walkthrough_; }
+
+  // Before a frame: a scene that has just arrived starts its walkthrough on `player`.
+  Step BeforeFrame(std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
+                   engine::Log& log, std::string& message) {
+    if (!arrived_) return Step::Play;
+    const std::string scene = *std::exchange(arrived_, std::nullopt);
+    if (played_.contains(scene)) {
+      log.Info("autoplay is back at " + scene + ": the run is complete");
+      return Step::Complete;
+    }
+    auto it = walkthroughs_.find(scene);
+    if (it == walkthroughs_.end()) {
+      message = "autoplay: there is no walkthrough for scene " + scene;
+      return Step::Failed;
+    }
+    played_.insert(scene);
+    walkthrough_ = scene;
+    over_ = -1;
+    player.emplace(it->second, hooks);
+    return Step::Play;
+  }
+
+  // The walkthrough is done at real time `now`: the next scene must come soon.
+  Step WalkthroughDone(double now, std::string& message) {
+    if (over_ < 0) over_ = now;
+    if (now - over_ <= kAutoplayIdleLimit) return Step::Play;
+    message = "autoplay: the walkthrough of " + walkthrough_ +
+              " is over but no other scene became active within " + Fixed2(kAutoplayIdleLimit) +
+              " s";
+    return Step::Failed;
+  }
+
+ private:
+  std::map<std::string, backend::Script> walkthroughs_;
+  std::set<std::string> played_;
+  std::optional<std::string> arrived_;  // a scene that became active since the last frame
+  std::string walkthrough_;             // scene whose walkthrough plays
+  double over_ = -1;                    // real time its last step finished; -1 before
+};
+
+// Plays frames until the run is over; returns the exit code.
+int PlayFrames(const Options& options, engine::World& world, backend::InputSink& input,
+               std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
+               std::optional<Autoplay>& autoplay, std::ostream& err) {
+  const bool limited = options.frames || options.seconds;
+  const double realLimit = options.seconds ? std::max(10 * *options.seconds, 60.0)
+                                           : std::numeric_limits<double>::infinity();
+  std::string message;
+  auto fail = [&](const std::string& text) {
+    err << kProgram << text << '\n';
+    return 1;
+  };
+  long long frames = 0;
+  world.scenes().LoadScene(0);
+  while (!world.quitRequested()) {
+    if (options.frames && frames >= *options.frames) break;
+    if (autoplay) {
+      const auto step = autoplay->BeforeFrame(player, hooks, world.log(), message);
+      if (step == Autoplay::Step::Complete) break;
+      if (step == Autoplay::Step::Failed) return fail(message);
+    }
+    if (player) {
+      const auto status = player->BeforeFrame(world, input);
+      if (status.failed())
+        return fail((autoplay ? "walkthrough " + autoplay->walkthrough()
+                              : "script " + options.script.string()) +
+                    ": " + status.message);
+      if (status.done() && !autoplay && !limited) break;
+      if (status.done() && autoplay &&
+          autoplay->WalkthroughDone(world.time().realtimeSinceStartup(), message) ==
+              Autoplay::Step::Failed)
+        return fail(message);
+    }
+    world.Frame();
+    ++frames;
+    if (frames == 1 && !world.scenes().activeScene().valid())
+      return fail("the first scene, " + world.scenes().buildList().front() +
+                  ", could not be loaded (see the errors above)");
+    if (options.seconds) {
+      if (world.time().time() + kTimeSlack >= *options.seconds) break;
+      if (world.time().realtimeSinceStartup() > realLimit)
+        return fail("game time stands still: " + Fixed2(world.time().time()) + " of " +
+                    Fixed2(*options.seconds) + " game seconds passed in " +
+                    Fixed2(world.time().realtimeSinceStartup()) + " real seconds");
+    }
+  }
+  return 0;
+}
+
+int RunGame(const Options& options, const engine::Registry& registry, engine::Resources& resources,
+            std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks,
+            std::function<void()> switchNetwork) {
+  int code = 0;
+  auto inputs = PrepareRun(options, resources, err, code);
+  if (!inputs) return code;
 
   // The window's network key reaches the device simulation, which exists once the world
   // does; a switch given by the caller wins.
@@ -213,7 +330,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
                       engine::WorldOptions{options.dataDir, options.seed});
   // Made before the first scene so that its end-of-frame tick runs before the game's
   // dispatcher drains; destroyed before the world (no callback after it).
-  services::Services services(world, std::move(profile), options.dataDir / "events.jsonl");
+  services::Services services(world, std::move(inputs->profile), options.dataDir / "events.jsonl");
   simulations = &services;
 #ifdef DOVRENNA_HAS_WINDOW
   if (backends.window) backends.window->SetOverlays(&services.overlays());
@@ -222,94 +339,25 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
   if (!scriptHooks.setNetwork)
     scriptHooks.setNetwork = [&services](bool reachable) { return services.SetNetwork(reachable); };
   std::optional<backend::ScriptPlayer> player;
-  if (script) player.emplace(std::move(*script), scriptHooks);
+  if (inputs->script) player.emplace(std::move(*inputs->script), scriptHooks);
+  std::optional<Autoplay> autoplay;
+  if (options.autoplay) autoplay.emplace(std::move(inputs->walkthroughs));
   // What the world logged while it was made (a preference file moved aside) comes first.
   for (const auto& line : world.log().Lines()) LogTo(err, options.verbose, line.level, line.text);
   world.log().AddSink(
       [&err, verbose = options.verbose](engine::LogLevel level, std::string_view text) {
         LogTo(err, verbose, level, text);
       });
-
-  std::optional<std::string> arrived;  // a scene that became active, for the walkthroughs
   const engine::Subscription sceneChanges = world.scenes().OnActiveSceneChanged(
       [&](const engine::SceneInfo&, const engine::SceneInfo& next) {
         if (options.trace) {
           out << "scene " << next.name << " t=" << Fixed2(world.time().time()) << '\n';
           out.flush();
         }
-        arrived = next.name;
+        if (autoplay) autoplay->Arrived(next.name);
       });
 
-  const bool limited = options.frames || options.seconds;
-  const double realLimit = options.seconds ? std::max(10 * *options.seconds, 60.0)
-                                           : std::numeric_limits<double>::infinity();
-  std::set<std::string> played;
-  std::string walkthrough;      // scene whose walkthrough plays
-  double walkthroughOver = -1;  // real time its last step finished; -1 before
-  long long frames = 0;
-
-  world.scenes().LoadScene(0);
-  while (!world.quitRequested()) {
-    if (options.frames && frames >= *options.frames) break;
-    if (options.autoplay && arrived) {
-      const std::string scene = *std::exchange(arrived, std::nullopt);
-      if (played.contains(scene)) {
-        world.log().Info("autoplay is back at " + scene + ": the run is complete");
-        break;
-      }
-      auto it = walkthroughs.find(scene);
-      if (it == walkthroughs.end()) {
-        err << kProgram << "autoplay: there is no walkthrough for scene " << scene << '\n';
-        code = 1;
-        break;
-      }
-      played.insert(scene);
-      walkthrough = scene;
-      walkthroughOver = -1;
-      player.emplace(it->second, scriptHooks);
-    }
-    if (player) {
-      const auto status = player->BeforeFrame(world, *backends.input);
-      if (status.failed()) {
-        err << kProgram
-            << (options.autoplay ? "walkthrough " + walkthrough
-                                 : "script " + options.script.string())
-            << ": " << status.message << '\n';
-        code = 1;
-        break;
-      }
-      if (status.done() && !options.autoplay && !limited) break;
-      if (status.done() && options.autoplay) {
-        const double now = world.time().realtimeSinceStartup();
-        if (walkthroughOver < 0) walkthroughOver = now;
-        if (now - walkthroughOver > kAutoplayIdleLimit) {
-          err << kProgram << "autoplay: the walkthrough of " << walkthrough
-              << " is over but no other scene became active within " << Fixed2(kAutoplayIdleLimit)
-              << " s\n";
-          code = 1;
-          break;
-        }
-      }
-    }
-    world.Frame();
-    ++frames;
-    if (frames == 1 && !world.scenes().activeScene().valid()) {
-      err << kProgram << "the first scene, " << world.scenes().buildList().front()
-          << ", could not be loaded (see the errors above)\n";
-      code = 1;
-      break;
-    }
-    if (options.seconds) {
-      if (world.time().time() + kTimeSlack >= *options.seconds) break;
-      if (world.time().realtimeSinceStartup() > realLimit) {
-        err << kProgram << "game time stands still: " << Fixed2(world.time().time()) << " of "
-            << Fixed2(*options.seconds) << " game seconds passed in "
-            << Fixed2(world.time().realtimeSinceStartup()) << " real seconds\n";
-        code = 1;
-        break;
-      }
-    }
-  }
+  code = PlayFrames(options, world, *backends.input, player, scriptHooks, autoplay, err);
 #ifdef DOVRENNA_HAS_WINDOW
   if (backends.window && !options.screenshot.empty()) {
     if (const auto problem = backends.window->SaveScreenshot(world, options.screenshot);

@@ -8,6 +8,7 @@
 #include "game/flow/main_menu_buttons.h"
 #include "game/flow/nxt_btn.h"
 #include "game/flow/rewarded_video_ad_caller.h"
+#include "game/flow/scene_state.h"
 #include "game/flow/splash.h"
 #include "game/flow/static_ref.h"
 #include "game/flow/store_links.h"
@@ -89,6 +90,7 @@ void RegisterFlowTypes(engine::Registry& registry) {
 }
 
 void ResetFlowState() {
+  ResetSceneControllerState();
   GameManager::Instance.Reset();
   GameManager::IsPopUpOn = false;
   LoadingInGame::sceneToBeLoad = LoadingInGame::kInitialTarget;

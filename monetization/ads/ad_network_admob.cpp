@@ -2,6 +2,9 @@
 // ads, and where each SDK event is handled.
 #include "monetization/ads/ad_network_admob.h"
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "monetization/ads/ads_manager.h"
@@ -248,6 +251,66 @@ void AdNetworkAdmob::DestroyMREC() {
   }
 }
 
+// ---- Full-screen ads -------------------------------------------------------------------
+
+// Every step runs on the main thread through the dispatcher except `opened`, which runs at
+// once on the SDK's thread under the manager's state lock. An empty step is not listened to.
+struct AdNetworkAdmob::FullScreenFormat {
+  AdFormat revenueFormat = AdFormat::Interstitial;
+  std::string AdNetworkAdmob::*adUnit = nullptr;  // read when the revenue comes
+  // First on the load's answer, whether or not it brought an ad.
+  std::function<void(AdNetworkAdmob&, bool loaded)> answered;
+  std::function<void(AdsManager&)> opened;
+  std::function<void(AdNetworkAdmob&)> impression;
+  std::function<void(AdNetworkAdmob&)> closed;
+  std::function<void(AdNetworkAdmob&)> failedToShow;
+  // Once the new ad's events are set.
+  std::function<void(AdNetworkAdmob&)> listening;
+
+  services::FullScreenAdEvents Events(const engine::Ref<AdNetworkAdmob>& me) const {
+    services::FullScreenAdEvents events;
+    events.onPaid = [me, revenueFormat = revenueFormat,
+                     adUnit = adUnit](const services::AdValue& value) {
+      OnMain(me, [value, revenueFormat, adUnit](AdNetworkAdmob& a) {
+        AnalyticsManager::ReportRevenue_Admob(a.world(), &value, revenueFormat, a.*adUnit);
+      });
+    };
+    if (opened) events.onOpened = [work = opened] { AdsManager::OnSdkThread(work); };
+    if (impression) events.onImpressionRecorded = [me, work = impression] { OnMain(me, work); };
+    if (closed) events.onClosed = [me, work = closed] { OnMain(me, work); };
+    if (failedToShow)
+      events.onFailedToShow = [me, work = failedToShow](const services::AdError&) {
+        OnMain(me, work);
+      };
+    return events;
+  }
+};
+
+template <class Ad, class AskSdk>
+void AdNetworkAdmob::LoadFullScreen(std::shared_ptr<Ad> AdNetworkAdmob::*slot,
+                                    FullScreenFormat format, AskSdk askSdk) {
+  auto& old = this->*slot;
+  if (old) {
+    old->Destroy();
+    old.reset();
+  }
+  engine::Ref<AdNetworkAdmob> self(this);
+  askSdk(services::AdLoadCallback<Ad>(
+      [self, slot, format = std::move(format)](std::shared_ptr<Ad> ad,
+                                               std::optional<services::AdError> error) {
+        OnMain(self, [slot, format, ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
+          const bool loaded = !error && ad;
+          if (format.answered) format.answered(adapter, loaded);
+          if (!loaded) return;
+          adapter.*slot = ad;
+          // Listened to before `listening` may show it: an ad shown first could open and close
+          // before anyone listens, leaving the banners and the splash screen waiting.
+          ad->SetEvents(format.Events(engine::Ref<AdNetworkAdmob>(&adapter)));
+          if (format.listening) format.listening(adapter);
+        });
+      }));
+}
+
 // ---- Interstitial -----------------------------------------------------------------------
 
 bool AdNetworkAdmob::HasInterstitial(bool doRequest) {
@@ -260,43 +323,20 @@ bool AdNetworkAdmob::HasInterstitial(bool doRequest) {
 void AdNetworkAdmob::RequestInterstitial() {
   auto* admob = sdk();
   if (interAdUnitId.empty() || admob == nullptr) return;
-  if (interstitialAd) {
-    interstitialAd->Destroy();
-    interstitialAd.reset();
-  }
-  engine::Ref<AdNetworkAdmob> self(this);
-  admob->LoadInterstitialAd(
-      interAdUnitId, CreateAdRequest(),
-      [self](std::shared_ptr<services::AdmobInterstitialAd> ad,
-             std::optional<services::AdError> error) {
-        OnMain(self, [ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
-          if (error || !ad) return;
-          adapter.interstitialAd = ad;
-          const engine::Ref<AdNetworkAdmob> me(&adapter);
-          services::FullScreenAdEvents events;
-          events.onPaid = [me](const services::AdValue& value) {
-            OnMain(me, [value](AdNetworkAdmob& a) {
-              AnalyticsManager::ReportRevenue_Admob(a.world(), &value, AdFormat::Interstitial,
-                                                    a.interAdUnitId);
-            });
-          };
-          events.onImpressionRecorded = [me] {
-            OnMain(me, [](AdNetworkAdmob& a) {
-              const auto* ads = AdsManager::Instance.get();
-              AnalyticsManager::ReportPlacementEvent(
-                  a.world(), AdNetwork::Admob,
-                  ads ? ads->InterstitialType() : AdFormat::Interstitial);
-            });
-          };
-          events.onClosed = [me] {
-            OnMain(me, [](AdNetworkAdmob& a) {
-              if (auto* ads = AdsManager::Instance.get()) ads->InvokeReward();
-              a.RequestInterstitial();
-            });
-          };
-          ad->SetEvents(std::move(events));
-        });
-      });
+  FullScreenFormat format{.revenueFormat = AdFormat::Interstitial,
+                          .adUnit = &AdNetworkAdmob::interAdUnitId};
+  format.impression = [](AdNetworkAdmob& a) {
+    const auto* ads = AdsManager::Instance.get();
+    AnalyticsManager::ReportPlacementEvent(a.world(), AdNetwork::Admob,
+                                           ads ? ads->InterstitialType() : AdFormat::Interstitial);
+  };
+  format.closed = [](AdNetworkAdmob& a) {
+    if (auto* ads = AdsManager::Instance.get()) ads->InvokeReward();
+    a.RequestInterstitial();
+  };
+  LoadFullScreen(&AdNetworkAdmob::interstitialAd, std::move(format), [&](auto done) {
+    admob->LoadInterstitialAd(interAdUnitId, CreateAdRequest(), std::move(done));
+  });
 }
 
 void AdNetworkAdmob::ShowInterstitial() {
@@ -315,36 +355,15 @@ bool AdNetworkAdmob::HasRewarded(bool doRequest) {
 void AdNetworkAdmob::RequestRewardedAd() {
   auto* admob = sdk();
   if (rewardAdUnitId.empty() || admob == nullptr) return;
-  if (rewardedAd) {
-    rewardedAd->Destroy();
-    rewardedAd.reset();
-  }
-  engine::Ref<AdNetworkAdmob> self(this);
-  admob->LoadRewardedAd(
-      rewardAdUnitId, CreateAdRequest(),
-      [self](std::shared_ptr<services::AdmobRewardedAd> ad,
-             std::optional<services::AdError> error) {
-        OnMain(self, [ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
-          if (error || !ad) return;
-          adapter.rewardedAd = ad;
-          const engine::Ref<AdNetworkAdmob> me(&adapter);
-          services::FullScreenAdEvents events;
-          events.onPaid = [me](const services::AdValue& value) {
-            OnMain(me, [value](AdNetworkAdmob& a) {
-              AnalyticsManager::ReportRevenue_Admob(a.world(), &value, AdFormat::Rewarded,
-                                                    a.rewardAdUnitId);
-            });
-          };
-          events.onImpressionRecorded = [me] {
-            OnMain(me, [](AdNetworkAdmob& a) {
-              AnalyticsManager::ReportPlacementEvent(a.world(), AdNetwork::Admob,
-                                                     AdFormat::Rewarded);
-            });
-          };
-          events.onClosed = [me] { OnMain(me, [](AdNetworkAdmob& a) { a.RequestRewardedAd(); }); };
-          ad->SetEvents(std::move(events));
-        });
-      });
+  FullScreenFormat format{.revenueFormat = AdFormat::Rewarded,
+                          .adUnit = &AdNetworkAdmob::rewardAdUnitId};
+  format.impression = [](AdNetworkAdmob& a) {
+    AnalyticsManager::ReportPlacementEvent(a.world(), AdNetwork::Admob, AdFormat::Rewarded);
+  };
+  format.closed = [](AdNetworkAdmob& a) { a.RequestRewardedAd(); };
+  LoadFullScreen(&AdNetworkAdmob::rewardedAd, std::move(format), [&](auto done) {
+    admob->LoadRewardedAd(rewardAdUnitId, CreateAdRequest(), std::move(done));
+  });
 }
 
 void AdNetworkAdmob::ShowRewardedAd() {
@@ -362,56 +381,33 @@ void AdNetworkAdmob::RequestAppOpenAd() {
   auto* admob = sdk();
   if (appopenAdUnit.empty() || admob == nullptr) return;
   LoadingAppOpen = true;
-  if (appOpenAd) {
-    appOpenAd->Destroy();
-    appOpenAd.reset();
-  }
-  engine::Ref<AdNetworkAdmob> self(this);
-  admob->LoadAppOpenAd(
-      appopenAdUnit, services::ScreenOrientation::LandscapeLeft, CreateAdRequest(),
-      [self](std::shared_ptr<services::AdmobAppOpenAd> ad, std::optional<services::AdError> error) {
-        OnMain(self, [ad = std::move(ad), error](AdNetworkAdmob& adapter) mutable {
-          adapter.LoadingAppOpen = false;
-          if (error || !ad) {
-            adapter.DestroyAppOpen();
-            return;
-          }
-          adapter.appOpenAd = ad;
-          // Listened to before a show on load: an ad shown first could open and close
-          // before anyone listens, leaving the banners and the splash screen waiting.
-          const engine::Ref<AdNetworkAdmob> me(&adapter);
-          services::FullScreenAdEvents events;
-          events.onOpened = [me] {
-            // On the SDK's thread, at once: the banners go before the ad covers the screen.
-            AdsManager::OnSdkThread([](AdsManager& ads) {
-              ads.HideAllBanners();
-              if (auto* a = ads.Admob.get()) a->m_IsShowingAppOpenAd = true;
-            });
-          };
-          events.onClosed = [me] {
-            OnMain(me, [](AdNetworkAdmob& a) {
-              a.DestroyAppOpen();
-              a.RequestAppOpenAd();
-              AppOpenCompleted.Raise();
-              if (auto* ads = AdsManager::Instance.get()) ads->ResumeAllBanners();
-            });
-          };
-          events.onFailedToShow = [me](const services::AdError&) {
-            OnMain(me, [](AdNetworkAdmob& a) { a.DestroyAppOpen(); });
-          };
-          events.onPaid = [me](const services::AdValue& value) {
-            OnMain(me, [value](AdNetworkAdmob& a) {
-              AnalyticsManager::ReportRevenue_Admob(a.world(), &value, AdFormat::AppOpen,
-                                                    a.appopenAdUnit);
-            });
-          };
-          ad->SetEvents(std::move(events));
-          if (adapter.ShowAppOpenOnLoad) {
-            adapter.ShowAppOpenOnLoad = false;
-            adapter.ShowAppOpen();
-          }
-        });
-      });
+  FullScreenFormat format{.revenueFormat = AdFormat::AppOpen,
+                          .adUnit = &AdNetworkAdmob::appopenAdUnit};
+  format.answered = [](AdNetworkAdmob& a, bool loaded) {
+    a.LoadingAppOpen = false;
+    if (!loaded) a.DestroyAppOpen();
+  };
+  // At once: the banners go before the ad covers the screen.
+  format.opened = [](AdsManager& ads) {
+    ads.HideAllBanners();
+    if (auto* a = ads.Admob.get()) a->m_IsShowingAppOpenAd = true;
+  };
+  format.closed = [](AdNetworkAdmob& a) {
+    a.DestroyAppOpen();
+    a.RequestAppOpenAd();
+    AppOpenCompleted.Raise();
+    if (auto* ads = AdsManager::Instance.get()) ads->ResumeAllBanners();
+  };
+  format.failedToShow = [](AdNetworkAdmob& a) { a.DestroyAppOpen(); };
+  format.listening = [](AdNetworkAdmob& a) {
+    if (!a.ShowAppOpenOnLoad) return;
+    a.ShowAppOpenOnLoad = false;
+    a.ShowAppOpen();
+  };
+  LoadFullScreen(&AdNetworkAdmob::appOpenAd, std::move(format), [&](auto done) {
+    admob->LoadAppOpenAd(appopenAdUnit, services::ScreenOrientation::LandscapeLeft,
+                         CreateAdRequest(), std::move(done));
+  });
 }
 
 void AdNetworkAdmob::ShowAppOpen() {

@@ -73,6 +73,14 @@ class AdNetworkAdmob : public AdNetworkBase {
   void DestroyAppOpen();
   services::Admob* sdk();
 
+  // What one full-screen format adds to the load path the three share.
+  struct FullScreenFormat;
+  // Drops the ad in `slot`, has `askSdk` start the SDK's load of a new one and, on the main
+  // thread, keeps it and listens to its events.
+  template <class Ad, class AskSdk>
+  void LoadFullScreen(std::shared_ptr<Ad> AdNetworkAdmob::*slot, FullScreenFormat format,
+                      AskSdk askSdk);
+
   engine::Subscription appState_;
 };
 

@@ -552,10 +552,8 @@ void Animators::Remove(Animator& animator) {
   if (index <= cursor_) --cursor_;
 }
 
-void Animators::Advance() {
-  const float dt = world_.time().deltaTime();
+void Animators::Advance(float dt, std::uint64_t frame) {
   if (dt <= 0) return;
-  const std::uint64_t frame = world_.time().frameCount();
   end_ = static_cast<std::ptrdiff_t>(animators_.size());
   for (cursor_ = 0; cursor_ < end_; ++cursor_) {
     Animator* a = animators_[static_cast<std::size_t>(cursor_)];

@@ -29,7 +29,6 @@
 
 namespace engine {
 
-class World;
 class Registry;
 class Animator;
 class SpriteRenderer;
@@ -164,19 +163,17 @@ class Animator : public Component {
 
 class Animators {
  public:
-  explicit Animators(World& world) : world_(world) {}
-  // Frame step 8: enabled animators on active objects move on by the game frame time times
-  // their speed, write their key frames and fire the events passed. Nothing moves, and no
-  // event fires, while game time stands still. A disabled animator (or one on an inactive
+  // Frame step 8: enabled animators on active objects move on by the game frame time `dt`
+  // times their speed, write their key frames and fire the events passed. Nothing moves, and
+  // no event fires, while game time stands still. A disabled animator (or one on an inactive
   // object) holds where it is and goes on from there when enabled again.
-  void Advance();
+  void Advance(float dt, std::uint64_t frame);
   const std::vector<Animator*>& all() const { return animators_; }
 
  private:
   friend class Animator;
   void Remove(Animator& animator);
 
-  World& world_;
   std::vector<Animator*> animators_;
   // The pass in progress: animators may be destroyed (or made) by events.
   std::ptrdiff_t cursor_ = -1;

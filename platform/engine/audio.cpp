@@ -136,10 +136,8 @@ void Audio::Playing(std::vector<Voice>& out) const {
   }
 }
 
-void Audio::Advance() {
+void Audio::Advance(double dt, std::uint64_t frame) {
   if (paused_) return;
-  const double dt = world_.time().unscaledDeltaTime();
-  const std::uint64_t frame = world_.time().frameCount();
   for (auto* s : sources_)
     if (s->state_ != AudioSource::State::Stopped || !s->oneShots_.empty()) s->Advance(dt, frame);
 }

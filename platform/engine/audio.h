@@ -12,7 +12,6 @@
 
 namespace engine {
 
-class World;
 class Registry;
 struct AudioClip;
 
@@ -79,7 +78,6 @@ class AudioListener : public Component {};
 
 class Audio {
  public:
-  explicit Audio(World& world) : world_(world) {}
 
   // One sound being played, as the mixer needs it. `id` stays the same for one play of a
   // clip, so the mixer can tell a new sound from one it is already playing.
@@ -106,14 +104,13 @@ class Audio {
   // The same into a buffer the caller keeps from frame to frame.
   void Playing(std::vector<Voice>& out) const;
 
-  // Frame step 8: playing sounds advance by the unscaled frame time times their pitch and
-  // stop (or wrap, when looping) at the end of their clip. A sound started during this frame
-  // starts moving from the next one.
-  void Advance();
+  // Frame step 8: playing sounds advance by the real (unscaled) frame time `dt` times their
+  // pitch and stop (or wrap, when looping) at the end of their clip. A sound started during
+  // this frame starts moving from the next one.
+  void Advance(double dt, std::uint64_t frame);
 
  private:
   friend class AudioSource;
-  World& world_;
   std::vector<AudioSource*> sources_;
   float masterVolume_ = 1;
   bool paused_ = false;

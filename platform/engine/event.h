@@ -36,6 +36,8 @@ class Event {
     Ticket& operator=(const Ticket&) = delete;
     ~Ticket() { Leave(); }
 
+    // Subscribed to an event that still exists.
+    bool active() const { return !handlers_.expired(); }
     void Leave() {
       if (auto h = handlers_.lock()) h->erase(id_);
       handlers_.reset();

@@ -122,10 +122,8 @@ void ParticleSystem::Advance(float dt, std::uint64_t frame) {
   }
 }
 
-void Particles::Advance() {
-  const float dt = world_.time().deltaTime();
+void Particles::Advance(float dt, std::uint64_t frame) {
   if (dt <= 0) return;
-  const std::uint64_t frame = world_.time().frameCount();
   for (auto* system : systems_)
     if (system->isActiveAndEnabled()) system->Advance(dt, frame);
 }

@@ -14,7 +14,6 @@
 
 namespace engine {
 
-class World;
 class Registry;
 
 struct Particle {
@@ -83,16 +82,14 @@ class ParticleSystem : public Renderer {
 
 class Particles {
  public:
-  explicit Particles(World& world) : world_(world) {}
   // Frame step 8: every enabled system on an active object ages, moves and emits its
-  // particles by the game frame time. A system played during this frame starts moving from
-  // the next one.
-  void Advance();
+  // particles by the game frame time `dt`. A system played during this frame starts moving
+  // from the next one.
+  void Advance(float dt, std::uint64_t frame);
   const std::vector<ParticleSystem*>& all() const { return systems_; }
 
  private:
   friend class ParticleSystem;
-  World& world_;
   std::vector<ParticleSystem*> systems_;
 };
 

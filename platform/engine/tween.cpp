@@ -506,13 +506,9 @@ void Tweens::Complete(std::size_t index) {
   }
 }
 
-void Tweens::Advance() {
+void Tweens::Advance(double scaled, double unscaled, std::uint64_t frame) {
   if (advancing_) return;
   advancing_ = true;
-  const Time& time = world_.time();
-  const std::uint64_t frame = time.frameCount();
-  const double scaled = time.deltaTime();
-  const double unscaled = time.unscaledDeltaTime();
   // Tweens started by callbacks below lie past `n`: they move from the next frame on.
   const std::size_t n = tweens_.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -209,9 +209,10 @@ class Tweens {
   // Tweens of every object.
   std::size_t size() const;
 
-  // Frame step 8: advances every tween by its frame time and runs completion callbacks.
-  // Tweens started during a frame move from the next frame on.
-  void Advance();
+  // Frame step 8: advances every tween by its frame time (`scaled`, or `unscaled` for a
+  // tween that ignores the time scale) and runs completion callbacks. Tweens started during
+  // frame `frame` move from the next frame on.
+  void Advance(double scaled, double unscaled, std::uint64_t frame);
 
  private:
   friend class TweenHandle;

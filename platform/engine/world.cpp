@@ -65,9 +65,9 @@ World::World(const Registry& registry, Resources& resources, Backend& backend, W
   ui_ = std::make_unique<Ui>(*this);
   pointer_ = std::make_unique<PointerRouter>(*this);
   tweens_ = std::make_unique<Tweens>(*this);
-  animators_ = std::make_unique<Animators>(*this);
-  particles_ = std::make_unique<Particles>(*this);
-  audio_ = std::make_unique<Audio>(*this);
+  animators_ = std::make_unique<Animators>();
+  particles_ = std::make_unique<Particles>();
+  audio_ = std::make_unique<Audio>();
   renderers_ = std::make_unique<Renderers>(*this);
   gui_ = std::make_unique<ImmediateGui>(*this);
 }
@@ -471,6 +471,15 @@ void World::RunFixedSteps() {
   }
 }
 
+void World::RunEndOfFrameWork() {
+  if (endOfFrame_.empty()) return;
+  // Work may unsubscribe itself; run a snapshot of the ids.
+  std::vector<int> ids;
+  for (const auto& [id, work] : endOfFrame_) ids.push_back(id);
+  for (int id : ids)
+    if (auto it = endOfFrame_.find(id); it != endOfFrame_.end()) it->second();
+}
+
 // One frame. The order is the engine's contract with the game:
 //  0. The clock advances (game time by the time scale, real time as it passed).
 //  1. A scene change requested during the previous frame is applied: every object not kept
@@ -485,8 +494,9 @@ void World::RunFixedSteps() {
 //  6. Update.
 //  7. Delayed invocations that are due, then routines whose wait is over, in scheduling
 //     order; then delayed destroys that are due.
-//  8. Tweens, then animators, particle systems and audio sources advance; completion
-//     callbacks and animation events fire.
+//  8. Tweens (by the game frame time, or the real one for tweens that ignore the time
+//     scale), then animators and particle systems (game time) and audio sources (real time)
+//     advance; completion callbacks and animation events fire.
 //  9. LateUpdate.
 // 10. Drawing (the backend), then the immediate-mode GUI pass.
 // 11. End of frame: routines waiting for it resume, end-of-frame work runs (the main-thread
@@ -503,23 +513,18 @@ void World::Frame() {
   scheduler_.RunDue();
   routines_.ResumeDue();
   RunDelayedDestroys();
-  tweens_->Advance();
-  animators_->Advance();
-  particles_->Advance();
-  audio_->Advance();
+  const std::uint64_t frame = time_.frameCount();
+  tweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
+  animators_->Advance(time_.deltaTime(), frame);
+  particles_->Advance(time_.deltaTime(), frame);
+  audio_->Advance(time_.unscaledDeltaTime(), frame);
   RunHook(lateUpdate_, [](Component& c) { c.LateUpdate(); });
   backend_.Draw(*this);
   gui_->BeginPass();
   RunHook(onGui_, [](Component& c) { c.OnGUI(); });
   gui_->EndPass();
   routines_.ResumeEndOfFrame();
-  if (!endOfFrame_.empty()) {
-    // Work may unsubscribe itself; run a snapshot of the ids.
-    std::vector<int> ids;
-    for (const auto& [id, work] : endOfFrame_) ids.push_back(id);
-    for (int id : ids)
-      if (auto it = endOfFrame_.find(id); it != endOfFrame_.end()) it->second();
-  }
+  RunEndOfFrameWork();
   prefs_->Tick(time_.realtimeSinceStartup());
   FreeDestroyed();
 }

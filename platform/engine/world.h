@@ -216,6 +216,7 @@ class World {
   template <class Call>
   void RunHook(std::vector<Component*>& list, Call call);
   void RunFixedSteps();
+  void RunEndOfFrameWork();
   void FreeDestroyed();
   void DestroySceneObjects();
   // Frees objects without callbacks; their components still leave their services.

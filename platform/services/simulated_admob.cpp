@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/services/listeners.h"
+#include "platform/services/simulated_ad_network.h"
 #include "platform/services/simulated_device.h"
 #include "platform/services/worker.h"
 
@@ -110,9 +111,8 @@ struct BannerState {
   BannerViewEvents events;
   bool visible = true;  // new views show their ad once it loads
   bool loaded = false;
-  bool paid = false;  // the loaded ad's impression has been paid
   bool destroyed = false;
-  int box = 0;             // overlay box while on screen
+  BannerBox box;
   std::uint64_t load = 0;  // the latest load: answers to older ones are dropped
 };
 
@@ -140,10 +140,7 @@ struct SimulatedAdmob::Impl : std::enable_shared_from_this<Impl> {
         worker(kSvc, c.log) {}
   ~Impl() { worker.Stop(); }
 
-  struct Decision {
-    double due = 0;
-    std::optional<AdError> error;
-  };
+  using Decision = FillDecision<AdError>;
 
   double Now() const { return context.clock.Now(); }
 
@@ -169,12 +166,12 @@ struct SimulatedAdmob::Impl : std::enable_shared_from_this<Impl> {
   Decision DecideLoad(const AdFormatProfile& format) {
     std::lock_guard lock(mutex);
     const double now = Now();
-    const double draw = std::uniform_real_distribution<double>(0, 1)(rng);
+    // A load before initialisation takes its draw too.
+    Decision decision =
+        DecideFill(rng, format, std::max(now, initDoneAt), device.networkReachable(),
+                   AdError{kNetworkErrorCode, "Network error"});
     if (!initializeCalled) return {now, AdError{kNotInitializedCode, "The SDK is not initialised"}};
-    const double due = std::max(now, initDoneAt) + format.latency;
-    if (!device.networkReachable()) return {due, AdError{kNetworkErrorCode, "Network error"}};
-    if (draw < format.fillRate) return {due, std::nullopt};
-    return {due, AdError{format.error.code, format.error.message}};
+    return decision;
   }
 
   AdValue PaidValue() const {
@@ -185,39 +182,29 @@ struct SimulatedAdmob::Impl : std::enable_shared_from_this<Impl> {
   // Puts the banner's box on screen or takes it off to match its state (state locked).
   // True when a loaded ad has just become visible: its impression is paid.
   bool UpdateBox(BannerState& s, const std::shared_ptr<BannerState>& self) {
-    const bool show = s.visible && s.loaded && !s.destroyed;
-    if (show && s.box == 0) {
-      OverlayBox box;
-      box.svc = kSvc;
-      box.format = s.format;
-      box.adUnit = s.adUnit;
-      box.anchor = AnchorOf(s.position);
-      box.width = s.size.width == AdSize::kFullWidth ? OverlayBox::kFullWidth : s.size.width;
-      box.height = s.size.height;
-      s.box = context.overlays.ShowBox(
-          box, [weakImpl = weak_from_this(), weak = std::weak_ptr<BannerState>(self)] {
-            auto impl = weakImpl.lock();
-            auto state = weak.lock();
-            if (!impl || !state) return;
-            impl->Deliver(impl->Now(), [state] {
-              std::function<void()> clicked;
-              {
-                std::lock_guard lock(state->mutex);
-                if (state->destroyed) return;
-                clicked = state->events.onClicked;
-              }
-              if (clicked) clicked();
-            });
-          });
-    } else if (!show && s.box != 0) {
-      context.overlays.HideBox(s.box);
-      s.box = 0;
-    }
-    if (show && !s.paid) {
-      s.paid = true;
-      return true;
-    }
-    return false;
+    const OverlayBox look{
+        .svc = kSvc,
+        .format = s.format,
+        .adUnit = s.adUnit,
+        .anchor = AnchorOf(s.position),
+        .width = s.size.width == AdSize::kFullWidth ? OverlayBox::kFullWidth : s.size.width,
+        .height = s.size.height};
+    auto onClick = [weakImpl = weak_from_this(), weak = std::weak_ptr<BannerState>(self)] {
+      auto impl = weakImpl.lock();
+      auto state = weak.lock();
+      if (!impl || !state) return;
+      impl->Deliver(impl->Now(), [state] {
+        std::function<void()> clicked;
+        {
+          std::lock_guard lock(state->mutex);
+          if (state->destroyed) return;
+          clicked = state->events.onClicked;
+        }
+        if (clicked) clicked();
+      });
+    };
+    return s.box.Match(context.overlays, s.visible && s.loaded && !s.destroyed, look,
+                       std::move(onClick));
   }
 
   void PayBanner(const std::shared_ptr<BannerState>& state) {
@@ -295,7 +282,7 @@ class SimBannerView final : public AdmobBannerView {
         std::lock_guard lock(state->mutex);
         if (state->destroyed || state->load != load) return;
         state->loaded = !error;
-        state->paid = false;
+        state->box.NewAd();
         pay = impl->UpdateBox(*state, state);
         events = state->events;
       }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/services/listeners.h"
+#include "platform/services/simulated_ad_network.h"
 #include "platform/services/simulated_device.h"
 #include "platform/services/worker.h"
 
@@ -88,11 +89,10 @@ struct Banner {
   bool loading = false;
   bool autoRefresh = false;
   bool refreshPending = false;
-  bool paid = false;  // the loaded ad's impression has been paid
-  float width = -1;   // negative: the full width
+  float width = -1;  // negative: the full width
   engine::Color background = engine::Color::Clear();
   std::map<std::string, std::string> extras;
-  int box = 0;
+  BannerBox box;
 };
 
 struct Slot {
@@ -101,11 +101,6 @@ struct Slot {
   bool showing = false;
   int sheet = 0;
   std::string placement;
-};
-
-struct Decision {
-  double due = 0;
-  std::optional<MaxErrorInfo> error;
 };
 
 }  // namespace
@@ -139,55 +134,38 @@ struct SimulatedAppLovin::Impl : std::enable_shared_from_this<Impl> {
     return false;
   }
 
-  Decision DecideLocked(const AdFormatProfile& format) {
-    const double draw = std::uniform_real_distribution<double>(0, 1)(rng);
-    const double due = Now() + format.latency;
-    if (!device.networkReachable())
-      return {due, MaxErrorInfo{kNetworkErrorCode, "No network connection"}};
-    if (draw < format.fillRate) return {due, std::nullopt};
-    return {due, MaxErrorInfo{format.error.code, format.error.message}};
+  FillDecision<MaxErrorInfo> DecideLocked(const AdFormatProfile& format) {
+    return DecideFill(rng, format, Now(), device.networkReachable(),
+                      MaxErrorInfo{kNetworkErrorCode, "No network connection"});
   }
 
   // Matches the banner's box to its state (mutex held); true when a loaded ad has just
   // become visible, so its impression is paid.
   bool UpdateBox(const std::string& adUnit, Banner& b) {
-    const bool show = b.visible && b.loaded;
-    if (b.box != 0 && !show) {
-      context.overlays.HideBox(b.box);
-      b.box = 0;
-    }
-    if (show && b.box == 0) {
-      OverlayBox box;
-      box.svc = kSvc;
-      box.format = "banner";
-      box.adUnit = adUnit;
-      box.anchor = AnchorOf(b.position);
-      box.width = b.width < 0 ? OverlayBox::kFullWidth : static_cast<int>(b.width);
-      box.height = 50;
-      box.background = b.background;
-      b.box = context.overlays.ShowBox(box, [weak = weak_from_this(), adUnit] {
-        auto impl = weak.lock();
-        if (!impl) return;
-        impl->worker.Post(impl->Now(), [impl = impl.get(), adUnit] {
-          const MaxAdInfo info = impl->Info(adUnit, "BANNER", "");
-          impl->bannerEvents.Each([&](const MaxBannerEvents& e) {
-            if (e.onClicked) e.onClicked(adUnit, info);
-          });
+    const OverlayBox look{.svc = kSvc,
+                          .format = "banner",
+                          .adUnit = adUnit,
+                          .anchor = AnchorOf(b.position),
+                          .width = b.width < 0 ? OverlayBox::kFullWidth : static_cast<int>(b.width),
+                          .height = 50,
+                          .background = b.background};
+    auto onClick = [weak = weak_from_this(), adUnit] {
+      auto impl = weak.lock();
+      if (!impl) return;
+      impl->worker.Post(impl->Now(), [impl = impl.get(), adUnit] {
+        const MaxAdInfo info = impl->Info(adUnit, "BANNER", "");
+        impl->bannerEvents.Each([&](const MaxBannerEvents& e) {
+          if (e.onClicked) e.onClicked(adUnit, info);
         });
       });
-    }
-    if (show && !b.paid) {
-      b.paid = true;
-      return true;
-    }
-    return false;
+    };
+    return b.box.Match(context.overlays, b.visible && b.loaded, look, std::move(onClick));
   }
 
   // The box again, when its looks have changed (mutex held).
   void RedrawBox(const std::string& adUnit, Banner& b) {
-    if (b.box == 0) return;
-    context.overlays.HideBox(b.box);
-    b.box = 0;
+    if (!b.box.shown()) return;
+    b.box.Hide(context.overlays);
     UpdateBox(adUnit, b);
   }
 
@@ -218,7 +196,7 @@ struct SimulatedAppLovin::Impl : std::enable_shared_from_this<Impl> {
       Banner& b = it->second;
       b.loading = false;
       b.loaded = !error;
-      b.paid = false;
+      b.box.NewAd();
       pay = UpdateBox(adUnit, b);
       if (b.autoRefresh) ScheduleRefreshLocked(adUnit, b);
     }
@@ -522,7 +500,7 @@ void SimulatedAppLovin::DestroyBanner(const std::string& adUnit) {
   std::lock_guard lock(impl_->mutex);
   auto it = impl_->banners.find(adUnit);
   if (it == impl_->banners.end()) return;
-  if (it->second.box != 0) impl_->context.overlays.HideBox(it->second.box);
+  it->second.box.Hide(impl_->context.overlays);
   impl_->banners.erase(it);
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/audio.h"
@@ -17,23 +17,18 @@ namespace {
 
 class ShippedGame : public ::testing::Test {
  protected:
-  ~ShippedGame() override {
-    svc.reset();
-    world_.reset();
-  }
   // The program as it starts: the shipped assets, the simulated services, the first scene.
   void Launch(const std::function<void(engine::PrefStore&)>& before = {}) {
-    auto options = testing_support::GameWorldOptions();
-    options.assets = DOVRENNA_SOURCE_ASSETS;
-    world_ = std::make_unique<testing_support::TestWorld>(options);
-    svc = std::make_unique<services::Services>(world_->world(), profile);
-    if (before) before(world_->world().prefs());
-    world_->LoadScene("Startup");
+    world_.emplace(testing_support::GameServicedOptions(
+        {.profile = profile, .assets = DOVRENNA_SOURCE_ASSETS}));
+    if (before) before(tw()->prefs());
+    tw().LoadScene("Startup");
   }
   void LaterLaunch() {
     Launch([](engine::PrefStore& prefs) { prefs.SetInt("PrivacyPolicy", 1); });
   }
-  testing_support::TestWorld& tw() { return *world_; }
+  testing_support::TestWorld& tw() { return world_->tw(); }
+  services::Services& svc() { return world_->services(); }
   std::string Scene() { return tw()->scenes().activeScene().name; }
   bool Shown(const char* name) { return tw()->Find(name) != nullptr; }
   void ToHome() {
@@ -43,10 +38,9 @@ class ShippedGame : public ::testing::Test {
   }
 
   services::Profile profile;
-  std::unique_ptr<services::Services> svc;
 
  private:
-  std::unique_ptr<testing_support::TestWorld> world_;
+  std::optional<testing_support::ServicedWorld> world_;
 };
 
 TEST_F(ShippedGame, TheFirstLaunchWaitsForTheGrownUpsThenBakesOnToTheHomePage) {
@@ -54,10 +48,10 @@ TEST_F(ShippedGame, TheFirstLaunchWaitsForTheGrownUpsThenBakesOnToTheHomePage) {
   tw().StepSeconds(20);
   EXPECT_EQ(Scene(), "Startup");
   EXPECT_TRUE(Shown("AcceptButton"));
-  EXPECT_EQ(svc->events().Count("remote_config", "FetchConfigs"), 0u);
+  EXPECT_EQ(svc().events().Count("remote_config", "FetchConfigs"), 0u);
 
   tw().Tap("PrivacyPolicyButton");  // reading the policy does not accept it
-  EXPECT_EQ(svc->events().Entries("os", "OpenUrl").back().args["address"],
+  EXPECT_EQ(svc().events().Entries("os", "OpenUrl").back().args["address"],
             "https://dovrenna.com/privacy-policy");
   EXPECT_FALSE(tw()->prefs().HasKey("PrivacyPolicy"));
 
@@ -73,11 +67,11 @@ TEST_F(ShippedGame, ALaterLaunchGoesStraightToTheBarAndTheAds) {
   LaterLaunch();
   EXPECT_FALSE(Shown("AcceptButton"));
   tw().Step(2);
-  EXPECT_EQ(svc->events().Count("remote_config", "FetchConfigs"), 1u);
+  EXPECT_EQ(svc().events().Count("remote_config", "FetchConfigs"), 1u);
   ASSERT_TRUE(tw().StepUntil([&] { return Scene() == "HomePage"; }, 60 * 8));
   // The child-directed settings of the shipped ads manager reach the networks.
-  EXPECT_EQ(svc->events().Entries("admob", "SetTagForUnderAgeOfConsent").at(0).args["tag"], true);
-  EXPECT_EQ(svc->events().Count("admob", "LoadAppOpenAd"), 0u);
+  EXPECT_EQ(svc().events().Entries("admob", "SetTagForUnderAgeOfConsent").at(0).args["tag"], true);
+  EXPECT_EQ(svc().events().Count("admob", "LoadAppOpenAd"), 0u);
 }
 
 TEST_F(ShippedGame, TheHomePageMenuOpensAndClosesEveryPanel) {
@@ -101,7 +95,7 @@ TEST_F(ShippedGame, TheHomePageMenuOpensAndClosesEveryPanel) {
   tw().Tap("RateUsButton");
   EXPECT_FALSE(Shown("ratePanel"));
   tw().StepSeconds(1);
-  EXPECT_EQ(svc->events().Count("review", "RequestReviewFlow"), 1u);
+  EXPECT_EQ(svc().events().Count("review", "RequestReviewFlow"), 1u);
 
   // The lock shows the data-protection notice until it is accepted, then the settings.
   tw().Tap("PrivacyButton");
@@ -143,7 +137,7 @@ TEST_F(ShippedGame, TheSoundSwitchesAgreeAndTheSettingsAreStored) {
   EXPECT_EQ(tw()->prefs().GetInt("PersonalizedAds", 0) != 0, !personalizedBefore);
   tw().Tap("PrivacyOptionsButton");  // the consent SDK's privacy options
   tw().Step(2);
-  EXPECT_EQ(svc->events().Count("consent", "ShowPrivacyOptionsForm"), 1u);
+  EXPECT_EQ(svc().events().Count("consent", "ShowPrivacyOptionsForm"), 1u);
 }
 
 TEST_F(ShippedGame, PlayStartsARunThroughTheLoadingSceneIntoTheKitchenAndHomeAgain) {
@@ -179,9 +173,9 @@ TEST_F(ShippedGame, OfflineAtStartUpThePopupComesAndGoesWithTheNetwork) {
   EXPECT_TRUE(Shown("InternetPanel"));
   EXPECT_EQ(tw()->time().timeScale(), 0);
   tw().Tap("RetryButton");
-  EXPECT_EQ(svc->events().Entries("os", "ShowToast").back().args["message"],
+  EXPECT_EQ(svc().events().Entries("os", "ShowToast").back().args["message"],
             "No Internet Connection!");
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   tw().StepSeconds(1.2);
   EXPECT_FALSE(Shown("InternetPanel"));
   EXPECT_EQ(tw()->time().timeScale(), 1);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,41 +32,34 @@ constexpr const char* kReviewScene = R"({"objects": [
 class ReviewProgram {
  public:
   ReviewProgram(const services::Profile& profile, const testing_support::TempFolder& data)
-      : tw_(Options(data)) {
-    svc_ = std::make_unique<services::Services>(tw_.world(), profile);
-    tw_->prefs().SetInt("UseLogs", 1);  // keeps the ads manager from silencing the log
-    FirebaseManager::Initialize(tw_.world());
-    EXPECT_TRUE(tw_.StepUntil([] { return FirebaseManager::hasInitialized.load(); }));
-    tw_.LoadSceneText("HomePage", kReviewScene);
-    tw_.Step();
+      : serviced_(
+            testing_support::GameServicedOptions({.profile = profile, .dataDir = data.path()})) {
+    tw()->prefs().SetInt("UseLogs", 1);  // keeps the ads manager from silencing the log
+    FirebaseManager::Initialize(tw().world());
+    EXPECT_TRUE(tw().StepUntil([] { return FirebaseManager::hasInitialized.load(); }));
+    tw().LoadSceneText("HomePage", kReviewScene);
+    tw().Step();
   }
-  ~ReviewProgram() { svc_.reset(); }  // the services go before the world
 
   // Taps the review button and waits long enough for any flow to finish (the sheet closes
   // by itself 2 s after it opens).
   void Rate() {
     InAppReview::Instance->ShowInGameRating();
-    tw_.StepSeconds(4);
+    tw().StepSeconds(4);
   }
-  std::size_t Count(const char* service, const char* call) const {
-    return svc_->events().Count(service, call);
+  std::size_t Count(const char* service, const char* call) {
+    return serviced_.events().Count(service, call);
   }
-  std::vector<std::string> AnalyticsEvents() const {
+  std::vector<std::string> AnalyticsEvents() {
     std::vector<std::string> names;
-    for (const auto& e : svc_->events().Entries("analytics", "LogEvent"))
+    for (const auto& e : serviced_.events().Entries("analytics", "LogEvent"))
       names.push_back(e.args["name"]);
     return names;
   }
-  testing_support::TestWorld& tw() { return tw_; }
+  testing_support::TestWorld& tw() { return serviced_.tw(); }
 
  private:
-  static testing_support::TestWorldOptions Options(const testing_support::TempFolder& data) {
-    testing_support::TestWorldOptions options;
-    options.dataDir = data.path();
-    return testing_support::GameWorldOptions(options);
-  }
-  testing_support::TestWorld tw_;
-  std::unique_ptr<services::Services> svc_;
+  testing_support::ServicedWorld serviced_;
 };
 
 struct FlowCase {
@@ -146,14 +139,16 @@ std::string LinksScene(const std::string& privacy, const std::string& store) {
 class StoreLinksTest : public ::testing::Test {
  protected:
   void Start(const std::string& privacy, const std::string& store) {
-    svc = std::make_unique<services::Services>(tw.world(), profile);
-    tw.LoadSceneText("Startup", LinksScene(privacy, store));
+    serviced_.emplace(testing_support::GameServicedOptions({.profile = profile}));
+    tw().LoadSceneText("Startup", LinksScene(privacy, store));
   }
-  void TearDown() override { svc.reset(); }
+  testing_support::TestWorld& tw() { return serviced_->tw(); }
+  services::Services& svc() { return serviced_->services(); }
 
   services::Profile profile;
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  std::unique_ptr<services::Services> svc;  // goes before the world
+
+ private:
+  std::optional<testing_support::ServicedWorld> serviced_;
 };
 
 TEST_F(StoreLinksTest, SetsTheLinksAndDeviceFactsAndLastsTheWholeRun) {
@@ -163,13 +158,13 @@ TEST_F(StoreLinksTest, SetsTheLinksAndDeviceFactsAndLastsTheWholeRun) {
   EXPECT_EQ(AdsDefination::rates_us, "market://details?id=com.dovrenna.cakes");
   EXPECT_EQ(AdsDefination::privacy_policy, "https://dovrenna.example/privacy");
   EXPECT_EQ(AdsDefination::deviceMemory, 3072.0f);
-  EXPECT_TRUE(tw->log().Contains("deviceMemory : 3072"));
-  EXPECT_TRUE(tw->screenNeverSleeps());
-  EXPECT_EQ(svc->events().Count("game_analytics", "Initialize"), 1u);
+  EXPECT_TRUE(tw()->log().Contains("deviceMemory : 3072"));
+  EXPECT_TRUE(tw()->screenNeverSleeps());
+  EXPECT_EQ(svc().events().Count("game_analytics", "Initialize"), 1u);
 
-  tw.LoadSceneText("HomePage", R"({"objects": []})");
+  tw().LoadSceneText("HomePage", R"({"objects": []})");
   EXPECT_EQ(AdsDefination::_instance.get(),
-            tw.Object("AdsDefination").GetComponent<AdsDefination>());
+            tw().Object("AdsDefination").GetComponent<AdsDefination>());
 }
 
 struct AddressCase {
@@ -200,10 +195,12 @@ TEST(StoreLinksAddressTest, OnlyWebPolicyAndMarketStoreAddressesBecomeLinks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing_support::TestWorld tw{testing_support::GameWorldOptions()};
     services::Profile profile;
     profile.device.appId = c.appId;
-    services::Services svc{tw.world(), profile};
+    testing_support::ServicedWorld serviced{
+        testing_support::GameServicedOptions({.profile = profile})};
+    testing_support::TestWorld& tw = serviced.tw();
+    services::Services& svc = serviced.services();
     tw.LoadSceneText("Startup", LinksScene(c.privacy, c.store));
 
     EXPECT_EQ(AdsDefination::privacy_policy, c.wantPrivacy);
@@ -238,12 +235,12 @@ TEST(StoreLinksDeviceTest, OnlyASmallAndroid810DeviceIsUnsuitable) {
                               {"Android OS 13 / API-33", 4096, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.os) + ", " + std::to_string(c.memoryMb) + " MB");
-    testing_support::TestWorld tw{testing_support::GameWorldOptions()};
     services::Profile profile;
     profile.device.os = c.os;
     profile.device.memoryMb = c.memoryMb;
-    services::Services svc{tw.world(), profile};
-    EXPECT_EQ(AdsDefination::IsValidSDK(tw.world()), c.valid);
+    testing_support::ServicedWorld serviced{
+        testing_support::GameServicedOptions({.profile = profile})};
+    EXPECT_EQ(AdsDefination::IsValidSDK(serviced.world()), c.valid);
   }
 }
 

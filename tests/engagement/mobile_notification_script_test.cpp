@@ -7,7 +7,6 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,22 +30,24 @@ constexpr const char* kOneScript = R"({"objects": [
 
 class NotificationTest : public ::testing::Test {
  protected:
-  // Services built from `profile`; the world's, which must outlive them, comes first.
+  // A fresh program with services built from `profile`, the device's clock at `now`.
   void Start(services::Profile profile = {}, std::optional<local_seconds> now = kMonday) {
     profile.device.localTime = now;
-    svc = std::make_unique<services::Services>(tw.world(), std::move(profile));
+    serviced_.emplace(testing_support::GameServicedOptions({.profile = std::move(profile)}));
   }
+  testing_support::TestWorld& tw() { return serviced_->tw(); }
+  services::Services& svc() { return serviced_->services(); }
   void Load(const char* name = "Scene1", const char* scene = kOneScript) {
-    tw.LoadSceneText(name, scene);
-    tw.Step();
+    tw().LoadSceneText(name, scene);
+    tw().Step();
   }
-  std::vector<services::EventEntry> Sent() const {
-    return svc->events().Entries("notifications", "SendNotification");
+  std::vector<services::EventEntry> Sent() {
+    return svc().events().Entries("notifications", "SendNotification");
   }
-  int Flag() { return tw->prefs().GetInt("NotificationBool"); }
+  int Flag() { return tw()->prefs().GetInt("NotificationBool"); }
 
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  std::unique_ptr<services::Services> svc;  // goes before the world
+ private:
+  std::optional<testing_support::ServicedWorld> serviced_;
 };
 
 struct WeekdayCase {
@@ -62,11 +63,13 @@ TEST_F(NotificationTest, SchedulesTwentyFourOnTheComingWeekendDaysForAStartOnAny
                                {"Sunday", 6, 6, 7}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.day);
-    testing_support::TestWorld world{testing_support::GameWorldOptions()};
     services::Profile profile;
     const local_seconds today = kMonday + days{c.offset};
     profile.device.localTime = today;
-    services::Services services{world.world(), profile};
+    testing_support::ServicedWorld serviced{
+        testing_support::GameServicedOptions({.profile = profile})};
+    testing_support::TestWorld& world = serviced.tw();
+    services::Services& services = serviced.services();
     world.LoadSceneText("Scene1", kOneScript);
     world.Step();
 
@@ -96,7 +99,7 @@ TEST_F(NotificationTest, SchedulesTwentyFourOnTheComingWeekendDaysForAStartOnAny
 TEST_F(NotificationTest, EachNotificationHasItsIconsColourAndStyle) {
   Start();
   Load();
-  const auto scheduled = svc->notifications().scheduled();
+  const auto scheduled = svc().notifications().scheduled();
   ASSERT_EQ(scheduled.size(), 24u);
   for (std::size_t i = 0; i < scheduled.size(); ++i) {
     const auto& n = scheduled[i].notification;
@@ -112,7 +115,7 @@ TEST_F(NotificationTest, EachNotificationHasItsIconsColourAndStyle) {
 TEST_F(NotificationTest, TheListOfScheduledNotificationsIsKeptInTheDataFolder) {
   Start();
   Load();
-  std::ifstream in(tw.dataDir() / "notifications.json");
+  std::ifstream in(tw().dataDir() / "notifications.json");
   ASSERT_TRUE(in.good());
   const auto list = nlohmann::json::parse(in);
   ASSERT_EQ(list.size(), 24u);
@@ -122,15 +125,16 @@ TEST_F(NotificationTest, TheListOfScheduledNotificationsIsKeptInTheDataFolder) {
                                      {"text", "Dovrenna"},
                                      {"fireTime", services::LocalTimeText(kMonday + days{5})}}));
   EXPECT_EQ(list[23]["fireTime"], services::LocalTimeText(kMonday + days{6 + 77}));
-  EXPECT_FALSE(std::filesystem::exists(tw.dataDir() / "notifications.json.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(tw().dataDir() / "notifications.json.tmp"));
 }
 
 TEST_F(NotificationTest, ASetFlagSchedulesNothingAndOnlyRegistersTheChannel) {
   for (const int stored : {1, 2, -1}) {
     SCOPED_TRACE(stored);
-    testing_support::TestWorld world{testing_support::GameWorldOptions()};
+    testing_support::ServicedWorld serviced{testing_support::GameServicedOptions()};
+    testing_support::TestWorld& world = serviced.tw();
+    services::Services& services = serviced.services();
     world->prefs().SetInt("NotificationBool", stored);
-    services::Services services{world.world(), services::Profile{}};
     world.LoadSceneText("Scene1", kOneScript);
     world.Step();
     EXPECT_EQ(services.events().Count("notifications", "RegisterNotificationChannel"), 1u);
@@ -145,17 +149,17 @@ TEST_F(NotificationTest, ALaterStartAfterSchedulingAddsNothing) {
   ASSERT_EQ(Sent().size(), 24u);
   Load("Scene2");
   EXPECT_EQ(Sent().size(), 24u);
-  EXPECT_EQ(svc->events().Count("notifications", "RegisterNotificationChannel"), 2u);
+  EXPECT_EQ(svc().events().Count("notifications", "RegisterNotificationChannel"), 2u);
 }
 
 TEST_F(NotificationTest, TitlesAndTextsAreTheProductNameWithoutRemoteKeys) {
   Start();
   Load();
-  auto& script = *tw.Object("Notifications").GetComponent<MobileNotificationScript>();
+  auto& script = *tw().Object("Notifications").GetComponent<MobileNotificationScript>();
   for (const auto* field : {&script.Notification_Title_01, &script.Notification_Text_01,
                             &script.Notification_Title_02, &script.Notification_Text_02})
     EXPECT_EQ(*field, "Dovrenna");
-  for (const auto& n : svc->notifications().scheduled()) {
+  for (const auto& n : svc().notifications().scheduled()) {
     EXPECT_EQ(n.notification.title, "Dovrenna");
     EXPECT_EQ(n.notification.text, "Dovrenna");
   }
@@ -168,12 +172,12 @@ TEST_F(NotificationTest, RemoteTextsReplaceTheDefaultsKeyByKey) {
                                   {"Notification_Text_02", "A customer is waiting."}};
   Start(profile);
   Load();
-  auto& script = *tw.Object("Notifications").GetComponent<MobileNotificationScript>();
+  auto& script = *tw().Object("Notifications").GetComponent<MobileNotificationScript>();
   EXPECT_EQ(script.Notification_Title_01, "Bake time!");
   EXPECT_EQ(script.Notification_Text_01, "Your oven is warm.");
   EXPECT_EQ(script.Notification_Title_02, "Dovrenna");
   EXPECT_EQ(script.Notification_Text_02, "A customer is waiting.");
-  const auto scheduled = svc->notifications().scheduled();
+  const auto scheduled = svc().notifications().scheduled();
   ASSERT_EQ(scheduled.size(), 24u);
   EXPECT_EQ(scheduled[0].notification.title, "Bake time!");
   EXPECT_EQ(scheduled[0].notification.text, "Your oven is warm.");
@@ -184,7 +188,7 @@ TEST_F(NotificationTest, RemoteTextsReplaceTheDefaultsKeyByKey) {
 TEST_F(NotificationTest, TheChannelIsRegisteredWithItsSettings) {
   Start();
   Load();
-  const auto entries = svc->events().Entries("notifications", "RegisterNotificationChannel");
+  const auto entries = svc().events().Entries("notifications", "RegisterNotificationChannel");
   ASSERT_EQ(entries.size(), 1u);
   nlohmann::ordered_json expected = {{"id", "channel_id"},
                                      {"name", "Default Channel"},
@@ -199,20 +203,20 @@ TEST_F(NotificationTest, TheChannelIsRegisteredWithItsSettings) {
                                      {"lockScreenVisibility", "private"}};
   EXPECT_EQ(entries[0].args, expected);
   // The channel comes before the first notification.
-  const auto all = svc->events().Entries("notifications");
+  const auto all = svc().events().Entries("notifications");
   ASSERT_FALSE(all.empty());
   EXPECT_EQ(all[0].call, "RegisterNotificationChannel");
 }
 
 TEST_F(NotificationTest, WithoutTheServiceAWarningAndTheFlagStaysClearForTheNextStart) {
   Start();
-  tw->SetService<services::Notifications>(nullptr);
+  tw()->SetService<services::Notifications>(nullptr);
   Load("Scene1");
-  EXPECT_TRUE(tw->log().Contains("no notification service"));
+  EXPECT_TRUE(tw()->log().Contains("no notification service"));
   EXPECT_EQ(Flag(), 0);
-  EXPECT_EQ(svc->events().Count("notifications", "RegisterNotificationChannel"), 0u);
+  EXPECT_EQ(svc().events().Count("notifications", "RegisterNotificationChannel"), 0u);
 
-  tw->SetService<services::Notifications>(&svc->notifications());
+  tw()->SetService<services::Notifications>(&svc().notifications());
   Load("Scene2");
   EXPECT_EQ(Sent().size(), 24u);
   EXPECT_EQ(Flag(), 1);
@@ -223,15 +227,15 @@ TEST_F(NotificationTest, TheFirstStartedInstanceStaysUntilItsSceneIsGone) {
   Load("Scene1", R"({"objects": [
     {"id": "a", "name": "First", "components": [{"type": "MobileNotificationScript"}]},
     {"id": "b", "name": "Second", "components": [{"type": "MobileNotificationScript"}]}]})");
-  auto* first = tw.Object("First").GetComponent<MobileNotificationScript>();
+  auto* first = tw().Object("First").GetComponent<MobileNotificationScript>();
   EXPECT_EQ(MobileNotificationScript::instance.get(), first);
   // A duplicate is kept; scheduling still happened once.
-  EXPECT_NE(tw.Object("Second").GetComponent<MobileNotificationScript>(), nullptr);
+  EXPECT_NE(tw().Object("Second").GetComponent<MobileNotificationScript>(), nullptr);
   EXPECT_EQ(Sent().size(), 24u);
 
   Load("Scene2");
   EXPECT_EQ(MobileNotificationScript::instance.get(),
-            tw.Object("Notifications").GetComponent<MobileNotificationScript>());
+            tw().Object("Notifications").GetComponent<MobileNotificationScript>());
 }
 
 }  // namespace

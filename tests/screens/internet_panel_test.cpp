@@ -2,7 +2,7 @@
 // keeps it away, what it does to the game while it is up, and its retry button.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -40,18 +40,12 @@ enum class Remote { Default, Off, On };
 
 class InternetPanelTest : public ::testing::Test {
  protected:
-  ~InternetPanelTest() override {
-    svc.reset();  // the services go before the world they write to
-    world_.reset();
-  }
-
   // The shipped popup template, the simulated services from `profile`, the remote switch,
   // then a first scene holding the ads manager with its connectivity watch.
   void Start(const std::string& visibility, Remote remote = Remote::On,
              const std::string& resourcePath = "Prefabs/InternetPanel") {
-    world_ = std::make_unique<testing_support::TestWorld>(
-        testing_support::GameWorldOptions({.assets = DOVRENNA_SOURCE_ASSETS}));
-    svc = std::make_unique<services::Services>(tw().world(), profile);
+    world_.emplace(testing_support::GameServicedOptions(
+        {.profile = profile, .assets = DOVRENNA_SOURCE_ASSETS}));
     if (remote != Remote::Default) {
       monetization::AdsRemoteSettings settings;
       settings.ShowInternetPopup = remote == Remote::On;
@@ -60,7 +54,8 @@ class InternetPanelTest : public ::testing::Test {
     tw().LoadSceneText("Play", ManagerScene(visibility, resourcePath));
   }
 
-  testing_support::TestWorld& tw() { return *world_; }
+  testing_support::TestWorld& tw() { return world_->tw(); }
+  services::Services& svc() { return world_->services(); }
   InternetPanelManager& manager() {
     return *tw().Object("AdsManager").GetComponent<InternetPanelManager>();
   }
@@ -74,22 +69,21 @@ class InternetPanelTest : public ::testing::Test {
   }
   int Reported(const char* json) {
     int n = 0;
-    for (const auto& e : svc->events().Entries("second_analytics", "ReportEvent"))
+    for (const auto& e : svc().events().Entries("second_analytics", "ReportEvent"))
       if (e.args["name"] == "Extras" && e.args["json"] == json) ++n;
     return n;
   }
   std::size_t Toasts() {
     std::size_t n = 0;
-    for (const auto& e : svc->events().Entries("os", "ShowToast"))
+    for (const auto& e : svc().events().Entries("os", "ShowToast"))
       if (e.args["message"] == "No Internet Connection!" && e.args["long"] == false) ++n;
     return n;
   }
 
   services::Profile profile;
-  std::unique_ptr<services::Services> svc;
 
  private:
-  std::unique_ptr<testing_support::TestWorld> world_;
+  std::optional<testing_support::ServicedWorld> world_;
 };
 
 TEST_F(InternetPanelTest,
@@ -114,7 +108,7 @@ TEST_F(InternetPanelTest,
   EXPECT_EQ(Popups(), 1);
   EXPECT_EQ(Reported(kShowJson), 1);
 
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   tw().StepSeconds(1.1);
   EXPECT_FALSE(PopupShown());
   EXPECT_EQ(Popups(), 0);
@@ -123,7 +117,7 @@ TEST_F(InternetPanelTest,
   EXPECT_FALSE(manager().Panel);
 
   // And back again when the network goes once more.
-  svc->SetNetwork(false);
+  svc().SetNetwork(false);
   tw().StepSeconds(1.1);
   EXPECT_TRUE(PopupShown());
 }
@@ -165,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(RemoteSwitchAndNeverShow, NoPopupTest,
 
 TEST_F(InternetPanelTest, WatchedAtSceneChangesALossMidSceneWaitsForTheNextScene) {
   Start("OnSceneChange");
-  svc->SetNetwork(false);
+  svc().SetNetwork(false);
   tw().StepSeconds(3);
   EXPECT_FALSE(PopupShown());
 
@@ -178,7 +172,7 @@ TEST_F(InternetPanelTest, WatchedAtSceneChangesALossMidSceneWaitsForTheNextScene
   EXPECT_EQ(Popups(), 1);
 
   // Without a watcher the popup waits for a scene change that finds the network.
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   tw().StepSeconds(2);
   EXPECT_TRUE(PopupShown());
   tw().LoadSceneText("Next", kEmptyScene);
@@ -261,14 +255,14 @@ TEST_P(RetryTest, RetryOfflineTellsThePlayerAndRetryOnlineCloses) {
 
   tw().Tap("RetryButton");
   EXPECT_TRUE(PopupShown());
-  EXPECT_EQ(svc->events().Count("os", "OpenWifiPicker"), GetParam().pickerCalls);
+  EXPECT_EQ(svc().events().Count("os", "OpenWifiPicker"), GetParam().pickerCalls);
   EXPECT_EQ(Toasts(), GetParam().toasts);
   bool toastOnScreen = false;
-  for (const auto& t : svc->overlays().State().toasts)
+  for (const auto& t : svc().overlays().State().toasts)
     toastOnScreen = toastOnScreen || t.message == "No Internet Connection!";
   EXPECT_EQ(toastOnScreen, GetParam().toasts > 0);
 
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   tw().Tap("RetryButton");
   EXPECT_FALSE(PopupShown());
   EXPECT_EQ(tw()->time().timeScale(), 1.0f);

@@ -2,7 +2,6 @@
 // and the four links, which open only web and store addresses.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -59,23 +58,18 @@ std::string PanelScene(const Addresses& a) {
 
 class SettingsPanelTest : public ::testing::Test {
  protected:
-  ~SettingsPanelTest() override {
-    svc.reset();
-    world_.reset();
-  }
-
   // A world with the stored values set before the panel's scene starts.
   void Open(std::optional<int> sound, std::optional<int> personalized,
             const Addresses& addresses = {}) {
-    world_ = std::make_unique<testing_support::TestWorld>(testing_support::GameWorldOptions());
-    svc = std::make_unique<services::Services>(tw().world(), services::Profile{});
+    world_.emplace(testing_support::GameServicedOptions());
     if (sound) tw()->prefs().SetInt("SoundOnOff_SettingPanel", *sound);
     if (personalized) tw()->prefs().SetInt("PersonalizedAds", *personalized);
     tw().LoadSceneText("Settings", PanelScene(addresses));
     tw().Step();
   }
 
-  testing_support::TestWorld& tw() { return *world_; }
+  testing_support::TestWorld& tw() { return world_->tw(); }
+  services::Services& svc() { return world_->services(); }
   Settings_Panel_Velmora& panel() {
     return *tw().Object("SettingsPanel").GetComponent<Settings_Panel_Velmora>();
   }
@@ -88,14 +82,12 @@ class SettingsPanelTest : public ::testing::Test {
   }
   std::vector<std::string> Opened() {
     std::vector<std::string> out;
-    for (const auto& e : svc->events().Entries("os", "OpenUrl")) out.push_back(e.args["address"]);
+    for (const auto& e : svc().events().Entries("os", "OpenUrl")) out.push_back(e.args["address"]);
     return out;
   }
 
-  std::unique_ptr<services::Services> svc;
-
  private:
-  std::unique_ptr<testing_support::TestWorld> world_;
+  std::optional<testing_support::ServicedWorld> world_;
 };
 
 struct StoredCase {
@@ -143,7 +135,7 @@ TEST_F(SettingsPanelTest, TwoTapsOnTheSoundSwitchGoBackToTheStartAndEachIsStored
 
 TEST_F(SettingsPanelTest, ThePersonalizedAdsSwitchIsOnlyStoredAndShown) {
   Open(std::nullopt, 2);
-  const auto eventsBefore = svc->events().Entries().size();
+  const auto eventsBefore = svc().events().Entries().size();
   const int consentBefore = tw()->prefs().GetInt("UMP_isPersonalized", -1);
 
   tw().Tap("AdsOff");
@@ -156,7 +148,7 @@ TEST_F(SettingsPanelTest, ThePersonalizedAdsSwitchIsOnlyStoredAndShown) {
   EXPECT_TRUE(Shown("AdsOff"));
 
   // Nothing reaches an ad network or the consent the ads are personalised by.
-  EXPECT_EQ(svc->events().Entries().size(), eventsBefore);
+  EXPECT_EQ(svc().events().Entries().size(), eventsBefore);
   EXPECT_EQ(tw()->prefs().GetInt("UMP_isPersonalized", -1), consentBefore);
 }
 

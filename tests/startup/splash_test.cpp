@@ -140,11 +140,11 @@ TEST_F(StartupTest, ThePrivacyAndTermsButtonsOpenTheirPagesWithoutAccepting) {
   Launch();  // the privacy address is set, the terms address is not
   tw().Tap("PrivacyPolicyButton");
   ASSERT_EQ(OsCalls("OpenUrl"), 1u);
-  EXPECT_EQ(svc->events().Entries("os", "OpenUrl")[0].args["address"],
+  EXPECT_EQ(svc().events().Entries("os", "OpenUrl")[0].args["address"],
             startup_test::kPrivacyAddress);
   tw().Tap("TermsOfUseButton");
   ASSERT_EQ(OsCalls("ShowToast"), 1u);
-  EXPECT_EQ(svc->events().Entries("os", "ShowToast")[0].args["message"],
+  EXPECT_EQ(svc().events().Entries("os", "ShowToast")[0].args["message"],
             "Terms Of Use is missing!");
 
   tw().StepSeconds(10);
@@ -159,7 +159,7 @@ TEST_F(StartupTest, ThePrivacyButtonOfAnotherSceneOpensThePolicy) {
   SecondsToHomePage();
   tw().Tap("PrivacyButton");
   ASSERT_EQ(OsCalls("OpenUrl"), 1u);
-  EXPECT_EQ(svc->events().Entries("os", "OpenUrl")[0].args["address"],
+  EXPECT_EQ(svc().events().Entries("os", "OpenUrl")[0].args["address"],
             startup_test::kPrivacyAddress);
 }
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +19,6 @@
 #include "platform/engine/ui.h"
 #include "platform/services/services.h"
 #include "screens/splash_loading_dummy.h"
-#include "screens/types.h"
 #include "tests/support/game_world.h"
 
 namespace startup_test {
@@ -95,42 +94,30 @@ inline constexpr const char* kHomePage = R"({"objects": [
       "op": "VisitWebsite"}]}]}
 ]})";
 
-inline testing_support::TestWorldOptions Options(const std::filesystem::path& dataDir) {
-  testing_support::TestWorldOptions options;
-  options.assets = DOVRENNA_SOURCE_ASSETS;
-  options.dataDir = dataDir;
-  options.registerTypes = [](engine::Registry& registry) {
-    registry.Add<PolicyProbe>("PolicyProbe")
-        .Base<screens::SplashCallback>()
-        .Field("Next", &PolicyProbe::Next);
-  };
-  return testing_support::GameWorldOptions(options);
+inline void RegisterProbe(engine::Registry& registry) {
+  registry.Add<PolicyProbe>("PolicyProbe")
+      .Base<screens::SplashCallback>()
+      .Field("Next", &PolicyProbe::Next);
 }
 
 class StartupTest : public ::testing::Test {
  protected:
-  ~StartupTest() override { Stop(); }
-
   // One launch of the app on this device. `policyAccepted` stands for an earlier launch
   // in which the player accepted.
   void Launch(const StartupScene& scene = {}, bool policyAccepted = false) {
-    Stop();
-    world_ = std::make_unique<testing_support::TestWorld>(Options(data_.path()));
-    screens::ResetScreenState();
-    svc = std::make_unique<services::Services>(world_->world(), profile);
+    if (device_)
+      device_->NextLaunch(profile);
+    else
+      device_.emplace(testing_support::GameServicedOptions(
+          {.profile = profile, .assets = DOVRENNA_SOURCE_ASSETS, .registerTypes = RegisterProbe}));
     if (policyAccepted) tw()->prefs().SetInt("PrivacyPolicy", 1);
     for (const auto& [path, document] : scene.templates) tw().resources().AddPrefab(path, document);
     tw()->scenes().AddScene("HomePage", nlohmann::json::parse(kHomePage));
     launchedAt = tw()->time().time();
     tw().LoadScene("Startup", scene.Document());
   }
-  // The services go first: their threads end before the world they write to.
-  void Stop() {
-    svc.reset();
-    world_.reset();
-  }
-
-  testing_support::TestWorld& tw() { return *world_; }
+  testing_support::TestWorld& tw() { return device_->tw(); }
+  services::Services& svc() { return device_->services(); }
   std::string Scene() { return tw()->scenes().activeScene().name; }
   int SceneHandle() { return tw()->scenes().activeScene().handle; }
   double Now() { return tw()->time().time(); }
@@ -142,10 +129,10 @@ class StartupTest : public ::testing::Test {
     return ads != nullptr && ads->Initialized;
   }
   PolicyProbe& probe() { return *tw().Object("Splash").GetComponent<PolicyProbe>(); }
-  std::size_t OsCalls(const char* call) { return svc->events().Count("os", call); }
+  std::size_t OsCalls(const char* call) { return svc().events().Count("os", call); }
   std::size_t MonetizationLines(const std::string& text) {
     std::size_t n = 0;
-    for (const auto& e : svc->events().Entries("os", "LogMessage")) n += e.args["message"] == text;
+    for (const auto& e : svc().events().Entries("os", "LogMessage")) n += e.args["message"] == text;
     return n;
   }
   // Runs until the home page is up; the game time that took since the launch.
@@ -155,12 +142,10 @@ class StartupTest : public ::testing::Test {
   }
 
   services::Profile profile;
-  std::unique_ptr<services::Services> svc;
   double launchedAt = 0;
 
  private:
-  testing_support::TempFolder data_;
-  std::unique_ptr<testing_support::TestWorld> world_;
+  std::optional<testing_support::ServicedWorld> device_;  // one data folder for every launch
 };
 
 }  // namespace startup_test

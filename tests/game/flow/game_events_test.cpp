@@ -54,8 +54,9 @@ class GameEventsTest : public ::testing::Test {
   }
   std::size_t Mark() { return svc.events().Entries().size(); }
 
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  services::Services svc{tw.world(), services::Profile{}};  // goes before the world
+  testing_support::ServicedWorld serviced_{testing_support::GameServicedOptions()};
+  testing_support::TestWorld& tw = serviced_.tw();
+  services::Services& svc = serviced_.services();
 };
 
 TEST_F(GameEventsTest, StartSendsTheStartEventThenTheSceneAsCompletedProgression) {

@@ -32,7 +32,7 @@ class AdmobAdapter : public AdsTest {
   }
   std::vector<services::OverlayBox> Boxes(const std::string& format) {
     std::vector<services::OverlayBox> out;
-    for (const auto& box : svc->overlays().State().boxes)
+    for (const auto& box : svc().overlays().State().boxes)
       if (box.svc == "admob" && box.format == format) out.push_back(box);
     return out;
   }
@@ -114,7 +114,7 @@ TEST_F(AdmobAdapter, TheFirstBannerRequestOnlyLoadsItAndTheNextOneShowsIt) {
     EXPECT_EQ(boxes[0].anchor, services::ScreenAnchor::Bottom);
 
     // A tap on the banner pushes the app-open timer at once, from the SDK's thread.
-    ASSERT_TRUE(svc->overlays().Click(boxes[0].id));
+    ASSERT_TRUE(svc().overlays().Click(boxes[0].id));
     tw().Step();
     EXPECT_GT(ads().AppOpenTimer.load(), ads().Now());
     tw().Step();
@@ -133,7 +133,7 @@ TEST_F(AdmobAdapter, ABannerThatFailsToLoadIsDroppedAndTheNextRequestLoadsAFresh
   EXPECT_FALSE(admob().bannerView);
   EXPECT_TRUE(admob().BannerStatusAdombIsloaded);
 
-  svc->SetNetwork(false);
+  svc().SetNetwork(false);
   ads().ShowBanner();
   ASSERT_EQ(Count("admob", "CreateBannerView"), 2u);
   tw().StepSeconds(1.5);
@@ -142,7 +142,7 @@ TEST_F(AdmobAdapter, ABannerThatFailsToLoadIsDroppedAndTheNextRequestLoadsAFresh
   EXPECT_EQ(Count("admob", "DestroyBannerView"), 2u);
   EXPECT_TRUE(Boxes("banner").empty());
 
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   ads().ShowBanner();
   EXPECT_EQ(Count("admob", "CreateBannerView"), 3u);
   tw().StepSeconds(1.5);
@@ -297,6 +297,30 @@ TEST_F(AdmobAdapter, AnOpenAppOpenAdHidesTheBannersUntilItClosesThenTheNextOneLo
   EXPECT_FALSE(revenue.back().args.contains("placement"));
   EXPECT_EQ(Impressions().back(), "Admob_AppOpen AppOpen_admob-appopen");
   ticket.Leave();
+}
+
+// Back in the game while an interstitial is still up: the app-open ad cannot show over it. It
+// is dropped without a new load of its own; the next attempt with nothing loaded starts one.
+TEST_F(AdmobAdapter, AnAppOpenAdThatFailsToShowIsDroppedAndTheNextAttemptLoadsAnother) {
+  StartAdmobOnly(R"(, "AppOpenFirstTime": true)");
+  ASSERT_TRUE(admob().appOpenAd);
+  ads().ShowInterstitials([] {}, "Oven");
+  ASSERT_EQ(Count("admob", "ShowInterstitialAd"), 1u);
+  tw().StepSeconds(1.1);  // past the app-open pacing, the interstitial still on screen
+  BackToTheGame();
+  EXPECT_EQ(Count("admob", "ShowAppOpenAd"), 1u);
+  EXPECT_FALSE(admob().appOpenAd);
+  EXPECT_EQ(Count("admob", "DestroyAppOpenAd"), 1u);
+  EXPECT_FALSE(admob().m_IsShowingAppOpenAd);
+  EXPECT_EQ(Count("admob", "LoadAppOpenAd"), 1u);
+
+  tw().StepSeconds(4);  // the interstitial has closed
+  BackToTheGame();
+  EXPECT_EQ(Count("admob", "LoadAppOpenAd"), 2u);
+  EXPECT_EQ(admob().RequestCount, 1);
+  tw().StepSeconds(1.5);
+  EXPECT_TRUE(admob().appOpenAd);
+  EXPECT_EQ(Count("admob", "ShowAppOpenAd"), 1u);
 }
 
 TEST_F(AdmobAdapter, AnArmedAppOpenAdShowsAsSoonAsItLoadsAndOnlyOnce) {

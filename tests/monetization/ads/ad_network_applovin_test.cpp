@@ -29,7 +29,7 @@ class AppLovinAdapter : public AdsTest {
   }
   std::vector<services::OverlayBox> Boxes(const char* service) {
     std::vector<services::OverlayBox> out;
-    for (const auto& box : svc->overlays().State().boxes)
+    for (const auto& box : svc().overlays().State().boxes)
       if (box.svc == service) out.push_back(box);
     return out;
   }
@@ -132,10 +132,10 @@ TEST_F(AppLovinAdapter, FindingAnAdReadyArmsTheRetryAgain) {
   Start("", RememberConsent);
   ads().Initialize_AdNetworks();
   ASSERT_TRUE(tw().StepUntil([&] { return Count("applovin", "InitializeSdk") == 1; }));
-  svc->SetNetwork(false);  // the first interstitial load fails
+  svc().SetNetwork(false);  // the first interstitial load fails
   ASSERT_TRUE(tw().StepUntil([&] { return !applovin().reqInterstitialOnFail; }));
   const float failedAt = ads().Now();
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   ASSERT_TRUE(tw().StepUntil([&] { return Count("applovin", "LoadInterstitial") == 2; }));
   EXPECT_NEAR(ads().Now() - failedAt, 2.0, 0.05);
   tw().StepSeconds(1.5);
@@ -145,7 +145,7 @@ TEST_F(AppLovinAdapter, FindingAnAdReadyArmsTheRetryAgain) {
   EXPECT_TRUE(applovin().reqInterstitialOnFail);
   ads().ShowInterstitials([] {}, "Oven");
   ASSERT_EQ(Count("applovin", "ShowInterstitial"), 1u);
-  svc->SetNetwork(false);
+  svc().SetNetwork(false);
   tw().StepSeconds(4);  // hidden: the reload fails...
   EXPECT_EQ(Count("applovin", "LoadInterstitial"), 3u);
   tw().StepSeconds(2);  // ...and is retried once
@@ -184,7 +184,7 @@ TEST_F(AppLovinAdapter, ADestroyedBannerIsBuiltAgainAtTheCurrentPlace) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].anchor, services::ScreenAnchor::Bottom);
   // A tap on it pushes the app-open timer from the SDK's thread.
-  ASSERT_TRUE(svc->overlays().Click(boxes[0].id));
+  ASSERT_TRUE(svc().overlays().Click(boxes[0].id));
   tw().Step();
   EXPECT_GT(ads().AppOpenTimer.load(), ads().Now());
 

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,35 +59,29 @@ class AdsTest : public ::testing::Test {
     // No consent form by default: start-up runs straight through.
     profile.consent.eea = false;
   }
-  ~AdsTest() override { Stop(); }
-
-  // A fresh program: world, services, then the start-up scene. `prefs` run before the scene
-  // loads (a device that has run the game before).
+  // A fresh program on a fresh device: world, services, then the start-up scene. `prefs` run
+  // before the scene loads (a device that has run the game before).
   void Start(const std::string& managerFields = "",
              const std::function<void(engine::PrefStore&)>& prefs = {}) {
-    Stop();
-    world_ = std::make_unique<testing_support::TestWorld>(testing_support::GameWorldOptions());
-    svc = std::make_unique<services::Services>(world_->world(), profile);
-    world_->world().prefs().SetInt("UseLogs", 1);
-    if (prefs) prefs(world_->world().prefs());
-    world_->LoadSceneText("Startup", StartupScene(managerFields));
+    world_.emplace(testing_support::GameServicedOptions({.profile = profile}));
+    tw()->prefs().SetInt("UseLogs", 1);
+    if (prefs) prefs(tw()->prefs());
+    tw().LoadSceneText("Startup", StartupScene(managerFields));
   }
-  // The services go first: their threads end before the world they write to.
-  void Stop() {
-    svc.reset();
-    world_.reset();
-  }
+  // Ends the program: the services, then the world.
+  void Stop() { world_.reset(); }
   // Starts the networks and runs until the start-up report has gone out.
   void StartUp(double seconds = 6) {
     ads().Initialize_AdNetworks();
     tw().StepSeconds(seconds);
   }
 
-  testing_support::TestWorld& tw() { return *world_; }
+  testing_support::TestWorld& tw() { return world_->tw(); }
+  services::Services& svc() { return world_->services(); }
   AdsManager& ads() { return *AdsManager::Instance.get(); }
   AdNetworkAdmob& admob() { return *ads().Admob.get(); }
   AdNetworkAppLovin& applovin() { return *ads().Applovin.get(); }
-  services::EventLog& events() { return svc->events(); }
+  services::EventLog& events() { return svc().events(); }
   std::size_t Count(const char* service, const char* call) { return events().Count(service, call); }
   // Game time of the first call, or -1.
   double FirstAt(const char* service, const char* call) {
@@ -109,10 +104,9 @@ class AdsTest : public ::testing::Test {
   }
 
   services::Profile profile;
-  std::unique_ptr<services::Services> svc;
 
  private:
-  std::unique_ptr<testing_support::TestWorld> world_;
+  std::optional<testing_support::ServicedWorld> world_;
 };
 
 }  // namespace ads_test

@@ -128,7 +128,7 @@ TEST_F(Placements, AHandOffThatThrowsIsLoggedAndNeverPaysOutTwice) {
 
 TEST_F(Placements, ARewardedAdOfflineOnlySaysSo) {
   StartReady();
-  svc->SetNetwork(false);
+  svc().SetNetwork(false);
   bool rewarded = false;
   ads().ShowRewarded([&] { rewarded = true; }, "Sprinkles");
   EXPECT_EQ(Count("applovin", "ShowRewardedAd") + Count("admob", "ShowRewardedAd"), 0u);
@@ -269,7 +269,7 @@ TEST_F(Placements, ConsentSettingsReachAttributionAndAppLovin) {
     EXPECT_EQ(dma["eea"], c.eeaText);
     EXPECT_EQ(dma["ad_personalization"], c.personalizedText);
     EXPECT_EQ(dma["ad_user_data"], c.personalizedText);
-    EXPECT_EQ(svc->applovin().hasUserConsent(), c.personalized == 1);
+    EXPECT_EQ(svc().applovin().hasUserConsent(), c.personalized == 1);
     EXPECT_TRUE(tw()->log().Contains("Applying Consent Settings."));
   }
 }

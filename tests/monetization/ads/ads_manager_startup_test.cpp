@@ -59,7 +59,7 @@ TEST_F(AdsTest, StartUpWaitsForTheNetworkAndGoesOnWithinASecondOfItsReturn) {
   EXPECT_EQ(Count("consent", "RequestConsentInfoUpdate"), 0u);
   EXPECT_EQ(Count("admob", "Initialize"), 0u);
 
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   const double back = tw()->time().time();
   tw().StepSeconds(1.05);
   const double consentAt = FirstAt("consent", "RequestConsentInfoUpdate");

@@ -44,8 +44,9 @@ class AnalyticsReporting : public ::testing::Test {
     return member ? entries.back().args[member].dump() : entries.back().args.dump();
   }
 
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  services::Services svc{tw.world(), services::Profile{}};  // goes before the world
+  testing_support::ServicedWorld serviced_{testing_support::GameServicedOptions()};
+  testing_support::TestWorld& tw = serviced_.tw();
+  services::Services& svc = serviced_.services();
 };
 
 TEST_F(AnalyticsReporting, AdmobRevenueKeepsItsCurrencyForAppAnalyticsAndIsDollarsElsewhere) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "keys/prefs_keys.h"
 #include "monetization/ads/analytics_manager.h"
@@ -16,9 +17,11 @@ namespace {
 using monetization::FirebaseManager;
 
 struct AppAnalyticsWorld {
-  explicit AppAnalyticsWorld(services::Profile p = {}) : svc(tw.world(), std::move(p)) {}
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  services::Services svc;  // goes before the world
+  explicit AppAnalyticsWorld(services::Profile p = {})
+      : serviced(testing_support::GameServicedOptions({.profile = std::move(p)})) {}
+  testing_support::ServicedWorld serviced;
+  testing_support::TestWorld& tw = serviced.tw();
+  services::Services& svc = serviced.services();
 };
 
 class AppAnalyticsStart : public ::testing::Test {

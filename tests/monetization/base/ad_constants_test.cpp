@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,10 +27,10 @@ class AdConstantsTest : public ::testing::Test {
     return saved.GetInt(key, -1);
   }
 
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  services::Profile profile;
-  std::unique_ptr<services::Services> svc =
-      std::make_unique<services::Services>(tw.world(), profile);
+  services::Services& svc() { return serviced_.services(); }
+
+  testing_support::ServicedWorld serviced_{testing_support::GameServicedOptions()};
+  testing_support::TestWorld& tw = serviced_.tw();
 };
 
 TEST_F(AdConstantsTest, OnlyAStoredOneCountsForThePolicyAndTheLogs) {
@@ -61,7 +60,7 @@ TEST_F(AdConstantsTest, AcceptingThePolicySavesAtOnce) {
 
 TEST_F(AdConstantsTest, EnablingLogsShowsAShortToastAndSavesAtOnce) {
   AdConstants::EnableLogs(tw.world());
-  const auto toasts = svc->osBridge().toasts();
+  const auto toasts = svc().osBridge().toasts();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].message, "Logs Enabled");
   EXPECT_FALSE(toasts[0].isLong);
@@ -105,9 +104,9 @@ TEST(AdConstantsUnitsTest, TestUnitsPerFormat) {
 
 TEST_F(AdConstantsTest, TheInternetCheckFollowsTheNetworkSwitch) {
   EXPECT_TRUE(AdConstants::InternetAvailable(tw.world()));
-  svc->SetNetwork(false);
+  svc().SetNetwork(false);
   EXPECT_FALSE(AdConstants::InternetAvailable(tw.world()));
-  svc->SetNetwork(true);
+  svc().SetNetwork(true);
   EXPECT_TRUE(AdConstants::InternetAvailable(tw.world()));
 }
 
@@ -118,7 +117,7 @@ TEST_F(AdConstantsTest, TheLoggerForwardsEveryLevelToThePlugin) {
   monetization::MonetizationLogger::LogException(tw.world(), "four",
                                                  std::invalid_argument("bad value"));
   std::vector<std::pair<std::string, std::string>> calls;
-  for (const auto& e : svc->events().Entries("os"))
+  for (const auto& e : svc().events().Entries("os"))
     calls.emplace_back(e.call, e.args.value("message", ""));
   const std::vector<std::pair<std::string, std::string>> expected{
       {"LogMessage", "one"},
@@ -130,7 +129,7 @@ TEST_F(AdConstantsTest, TheLoggerForwardsEveryLevelToThePlugin) {
 }
 
 TEST_F(AdConstantsTest, WithoutTheBridgeLinesGoToTheEngineLogAndToastsAreSkipped) {
-  svc.reset();
+  serviced_.StopServices();
   monetization::MonetizationLogger::LogError(tw.world(), "kept anyway");
   EXPECT_TRUE(tw->log().Contains("monetization: kept anyway"));
   monetization::MobileToast::Show(tw.world(), "Hello", true);
@@ -157,7 +156,7 @@ TEST_F(AdConstantsTest, AToastThatFailsIsSwallowed) {
   EXPECT_NO_THROW(monetization::MobileToast::Show(tw.world(), "Logs Enabled", false));
   EXPECT_NO_THROW(AdConstants::EnableLogs(tw.world()));
   EXPECT_TRUE(AdConstants::UseLogs(tw.world()));
-  tw->SetService<services::OsBridge>(&svc->osBridge());
+  tw->SetService<services::OsBridge>(&svc().osBridge());
 }
 
 }  // namespace

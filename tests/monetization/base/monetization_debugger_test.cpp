@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "platform/engine/gui.h"
 #include "platform/engine/prefs.h"
 #include "platform/services/services.h"
@@ -43,14 +41,14 @@ class MonetizationDebuggerTest : public ::testing::Test {
   }
   int UseLogsToasts() {
     int n = 0;
-    for (const auto& t : svc->osBridge().toasts()) n += t.message == "Logs Enabled";
+    for (const auto& t : svc().osBridge().toasts()) n += t.message == "Logs Enabled";
     return n;
   }
 
-  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  services::Profile profile;
-  std::unique_ptr<services::Services> svc =
-      std::make_unique<services::Services>(tw.world(), profile);
+  services::Services& svc() { return serviced_.services(); }
+
+  testing_support::ServicedWorld serviced_{testing_support::GameServicedOptions()};
+  testing_support::TestWorld& tw = serviced_.tw();
 };
 
 TEST_F(MonetizationDebuggerTest, AnInvisibleButtonCoversTheBottomRightCorner) {

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -42,12 +41,8 @@ class FrameEnqueuer : public engine::Component {
   }
 };
 
-testing_support::TestWorldOptions Options() {
-  testing_support::TestWorldOptions options;
-  options.registerTypes = [](engine::Registry& registry) {
-    registry.Add<FrameEnqueuer>("FrameEnqueuer");
-  };
-  return testing_support::GameWorldOptions(options);
+void RegisterEnqueuer(engine::Registry& registry) {
+  registry.Add<FrameEnqueuer>("FrameEnqueuer");
 }
 
 class ThreadDispatcherTest : public ::testing::Test {
@@ -59,10 +54,11 @@ class ThreadDispatcherTest : public ::testing::Test {
     return n;
   }
 
-  testing_support::TestWorld tw{Options()};
-  services::Profile profile;
-  std::unique_ptr<services::Services> svc =
-      std::make_unique<services::Services>(tw.world(), profile);
+  services::Services& svc() { return serviced_.services(); }
+
+  testing_support::ServicedWorld serviced_{
+      testing_support::GameServicedOptions({.registerTypes = RegisterEnqueuer})};
+  testing_support::TestWorld& tw = serviced_.tw();
   std::vector<std::string> ran;
 };
 
@@ -207,24 +203,24 @@ TEST_F(ThreadDispatcherTest, AFailingActionIsReportedAndTheDrainGoesOn) {
   for (bool useLogs : {false, true}) {
     SCOPED_TRACE(useLogs ? "logs on" : "logs off");
     tw->prefs().SetInt("UseLogs", useLogs ? 1 : 0);
-    const auto errorsBefore = svc->events().Count("os", "LogError");
-    const auto reportsBefore = svc->events().Count("second_analytics", "ReportError");
+    const auto errorsBefore = svc().events().Count("os", "LogError");
+    const auto reportsBefore = svc().events().Count("second_analytics", "ReportError");
     ThreadDispatcher::Enqueue([] { throw std::runtime_error("boom"); });
     ThreadDispatcher::Enqueue([&] { ran.push_back("after"); });
     tw.Step();
     EXPECT_EQ(ran.back(), "after");
     if (useLogs) {
-      const auto lines = svc->events().Entries("os", "LogError");
+      const auto lines = svc().events().Entries("os", "LogError");
       ASSERT_EQ(lines.size(), errorsBefore + 2);
       EXPECT_EQ(lines[errorsBefore].args["message"], "Dispatcher : Message = boom");
       EXPECT_EQ(lines[errorsBefore + 1].args["message"], "std::runtime_error: boom");
-      EXPECT_EQ(svc->events().Count("second_analytics", "ReportError"), reportsBefore);
+      EXPECT_EQ(svc().events().Count("second_analytics", "ReportError"), reportsBefore);
     } else {
-      const auto reports = svc->events().Entries("second_analytics", "ReportError");
+      const auto reports = svc().events().Entries("second_analytics", "ReportError");
       ASSERT_EQ(reports.size(), reportsBefore + 1);
       EXPECT_EQ(reports.back().args["condition"], "Dispatcher");
       EXPECT_EQ(reports.back().args["message"], "std::runtime_error: boom");
-      EXPECT_EQ(svc->events().Count("os", "LogError"), errorsBefore);
+      EXPECT_EQ(svc().events().Count("os", "LogError"), errorsBefore);
     }
   }
   // Something that is not a standard exception is caught too.
@@ -233,7 +229,7 @@ TEST_F(ThreadDispatcherTest, AFailingActionIsReportedAndTheDrainGoesOn) {
   ThreadDispatcher::Enqueue([&] { ran.push_back("still"); });
   tw.Step();
   EXPECT_EQ(ran.back(), "still");
-  EXPECT_EQ(svc->events().Entries("second_analytics", "ReportError").back().args["message"],
+  EXPECT_EQ(svc().events().Entries("second_analytics", "ReportError").back().args["message"],
             "unknown exception");
 }
 

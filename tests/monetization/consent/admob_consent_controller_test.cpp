@@ -31,7 +31,7 @@ TEST_F(ConsentTest, FirstLaunchInTheEeaShowsTheFormAndStoresTheAnswer) {
     EXPECT_TRUE(controller().isLoading());
     tw().StepSeconds(0.6);  // the update has answered: a form is needed
     EXPECT_EQ(manager().autoShow, std::vector<bool>{false});
-    EXPECT_EQ(svc->events().Count("consent", "LoadAndShowConsentFormIfRequired"), 1u);
+    EXPECT_EQ(svc().events().Count("consent", "LoadAndShowConsentFormIfRequired"), 1u);
     EXPECT_EQ(controller().duration, 10);
     EXPECT_FALSE(manager().waited);
     EXPECT_EQ(Pref("UMP_initializeAds"), -1);
@@ -69,7 +69,7 @@ TEST_F(ConsentTest, WithoutAFormToShowConsentCompletesAtOnceAndKeepsTheDefaults)
     EXPECT_EQ(manager().outcomes, Outcomes{std::nullopt});
     EXPECT_TRUE(manager().waited);
     EXPECT_TRUE(manager().autoShow.empty());
-    EXPECT_EQ(svc->events().Count("consent", "LoadAndShowConsentFormIfRequired"), 0u);
+    EXPECT_EQ(svc().events().Count("consent", "LoadAndShowConsentFormIfRequired"), 0u);
     EXPECT_EQ(Pref("UMP_initializeAds"), 1);
     EXPECT_FALSE(tw()->prefs().HasKey("UMP_isPersonalized"));
     EXPECT_TRUE(AdmobConsentController::isPersonalized(tw().world()));
@@ -238,7 +238,7 @@ TEST_F(ConsentTest, DebugConsentAsksAsATestDeviceInTheEea) {
         << id;
 
   Gather(/*debugConsent=*/true, /*targetUnderAge=*/true);
-  const auto requests = svc->events().Entries("consent", "RequestConsentInfoUpdate");
+  const auto requests = svc().events().Entries("consent", "RequestConsentInfoUpdate");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].args["tagForUnderAgeOfConsent"], true);
   EXPECT_EQ(requests[0].args["debugGeography"], "EEA");
@@ -247,13 +247,13 @@ TEST_F(ConsentTest, DebugConsentAsksAsATestDeviceInTheEea) {
   EXPECT_EQ(manager().autoShow, std::vector<bool>{false});  // treated as inside the EEA
 
   Gather(false, false);
-  EXPECT_EQ(svc->events().Entries("consent", "RequestConsentInfoUpdate")[1].args["debugGeography"],
+  EXPECT_EQ(svc().events().Entries("consent", "RequestConsentInfoUpdate")[1].args["debugGeography"],
             "disabled");
 }
 
 TEST_F(ConsentTest, WithoutTheConsentServiceTheGatheringStillCompletes) {
   Start();
-  svc.reset();
+  StopServices();
   Gather();
   tw().Step();
   EXPECT_EQ(manager().outcomes, Outcomes{"Consent UpdateError : no consent service"});

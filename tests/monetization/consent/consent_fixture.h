@@ -71,13 +71,9 @@ class StandInAdsManager : public engine::Component, public monetization::Consent
   std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
 };
 
-inline testing_support::TestWorldOptions Options() {
-  testing_support::TestWorldOptions options;
-  options.registerTypes = [](engine::Registry& registry) {
-    registry.Add<StandInAdsManager>("StandInAdsManager")
-        .Field("ConsentSettings", &StandInAdsManager::ConsentSettings);
-  };
-  return testing_support::GameWorldOptions(options);
+inline void RegisterStandIn(engine::Registry& registry) {
+  registry.Add<StandInAdsManager>("StandInAdsManager")
+      .Field("ConsentSettings", &StandInAdsManager::ConsentSettings);
 }
 
 constexpr const char* kStartup = R"({"objects": [
@@ -95,23 +91,17 @@ class ConsentTest : public ::testing::Test {
     profile.consent.formRequired = true;
   }
 
-  ~ConsentTest() override { Stop(); }
-
-  // A fresh program: the world, then the services built from the profile, then the
-  // start-up scene. A test may start several in turn.
+  // A fresh program on a fresh device: the world, then the services built from the profile,
+  // then the start-up scene. A test may start several in turn.
   void Start() {
-    Stop();
-    world_ = std::make_unique<testing_support::TestWorld>(Options());
-    svc = std::make_unique<services::Services>(world_->world(), profile);
-    monetization::ThreadDispatcher::Initialize(world_->world());
-    world_->LoadSceneText("Startup", kStartup);
+    world_.emplace(testing_support::GameServicedOptions(
+        {.profile = profile, .registerTypes = RegisterStandIn}));
+    monetization::ThreadDispatcher::Initialize(tw().world());
+    tw().LoadSceneText("Startup", kStartup);
   }
-  // The services go first: their threads end before the world they write to.
-  void Stop() {
-    svc.reset();
-    world_.reset();
-  }
-  testing_support::TestWorld& tw() { return *world_; }
+  testing_support::TestWorld& tw() { return world_->tw(); }
+  services::Services& svc() { return world_->services(); }
+  void StopServices() { world_->StopServices(); }
   void Gather(bool debugConsent = false, bool targetUnderAge = false) {
     manager().StartRoutine(manager().Gather(debugConsent, targetUnderAge));
   }
@@ -124,16 +114,15 @@ class ConsentTest : public ::testing::Test {
   int Pref(const char* key) { return tw()->prefs().GetInt(key, -1); }
   std::vector<std::string> MonetizationLines() {
     std::vector<std::string> lines;
-    for (const auto& e : svc->events().Entries("os", "LogMessage"))
+    for (const auto& e : svc().events().Entries("os", "LogMessage"))
       lines.push_back(e.args["message"]);
     return lines;
   }
 
   services::Profile profile;
-  std::unique_ptr<services::Services> svc;
 
  private:
-  std::unique_ptr<testing_support::TestWorld> world_;
+  std::optional<testing_support::ServicedWorld> world_;
 };
 
 }  // namespace consent_test

@@ -45,7 +45,7 @@ TEST_F(ConsentPreferencesTest, InTheEeaThePrivacyOptionsReopenAndApplyTheNewCons
 
   tw().Tap("SettingsBtn");
   EXPECT_TRUE(Shown("LoadingPanel"));
-  EXPECT_EQ(svc->events().Count("consent", "ShowPrivacyOptionsForm"), 1u);
+  EXPECT_EQ(svc().events().Count("consent", "ShowPrivacyOptionsForm"), 1u);
   tw().StepSeconds(2);
   EXPECT_TRUE(Shown("LoadingPanel"));  // the user is still on the form
   EXPECT_EQ(manager().applied, 0);

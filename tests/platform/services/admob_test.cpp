@@ -138,6 +138,40 @@ TEST_F(AdmobTest, LoadsFailWithANetworkErrorWhileTheDeviceIsOffline) {
   EXPECT_NE(LoadInterstitial().first, nullptr);
 }
 
+// A load before Initialize is refused at once; one while the SDK is still starting waits for
+// the start and then its latency.
+TEST_F(AdmobTest, LoadsAreRefusedBeforeInitialiseAndWaitForAStartUnderWay) {
+  profile.admob.initDelay = 1.0;
+  profile.admob.interstitial = AdFormatProfile{0.5, 1.0, {3, "No fill"}};
+  Start();
+  Step();
+  std::mutex m;
+  std::vector<std::optional<AdError>> errors;
+  auto load = [&](Arrival& arrival) {
+    admob().LoadInterstitialAd("unit", AdRequest{}, [&](auto ad, std::optional<AdError> e) {
+      std::lock_guard lock(m);
+      EXPECT_EQ(ad == nullptr, e.has_value());
+      errors.push_back(std::move(e));
+      arrival.Mark(clock());
+    });
+  };
+  Arrival refused, loaded;
+  const double early = Now();
+  load(refused);
+  ExpectArrival(refused, early, svc().admob().threadId());
+
+  const double started = Now();
+  admob().Initialize({});
+  load(loaded);
+  ExpectArrival(loaded, started + 1.0 + 0.5, svc().admob().threadId());
+  std::lock_guard lock(m);
+  ASSERT_EQ(errors.size(), 2u);
+  ASSERT_TRUE(errors[0].has_value());
+  EXPECT_EQ(errors[0]->code, SimulatedAdmob::kNotInitializedCode);
+  EXPECT_EQ(errors[0]->message, "The SDK is not initialised");
+  EXPECT_FALSE(errors[1].has_value());
+}
+
 // Which loads are filled depends only on the seed and the order of the loads.
 TEST_F(AdmobTest, TheFillDecisionRepeatsForTheSameSeed) {
   profile.admob.interstitial = AdFormatProfile{0.1, 0.5, {3, "No fill"}};

@@ -157,6 +157,26 @@ TEST_F(AppLovinTest, LoadFailuresCarryTheConfiguredErrorAndShowingWithoutAnAdFai
   EXPECT_EQ(events, (std::vector<std::string>{"failed:inter:77:Empty", "displayFailed:inter"}));
 }
 
+TEST_F(AppLovinTest, LoadsFailWithANetworkErrorWhileTheDeviceIsOffline) {
+  Start();
+  Initialized();
+  std::mutex m;
+  std::vector<std::string> events;
+  auto subscription = max().OnInterstitialEvents(Recorder(events, m));
+  svc().SetNetwork(false);
+  max().LoadInterstitial("inter");
+  ASSERT_TRUE(StepUntil([&] {
+    std::lock_guard lock(m);
+    return !events.empty();
+  }));
+  svc().SetNetwork(true);
+  max().LoadInterstitial("inter");  // the failed load left the ad unit free
+  ASSERT_TRUE(StepUntil([&] { return max().IsInterstitialReady("inter"); }));
+  std::lock_guard lock(m);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"failed:inter:2:No network connection", "loaded:inter"}));
+}
+
 TEST_F(AppLovinTest, ARewardedAdGivesTheRewardBeforeItIsHidden) {
   Start();
   Initialized();
@@ -212,6 +232,46 @@ TEST_F(AppLovinTest, ABannerStartsHiddenShowsAsABoxAndRefreshesByItself) {
   EXPECT_TRUE(svc().overlays().State().boxes.empty());
   test().StepSeconds(25);
   EXPECT_EQ(loaded, 2);
+}
+
+// A banner on the screen is drawn again when its width or colour changes, and leaves the
+// screen while hidden; its ad is paid for once through all of it.
+TEST_F(AppLovinTest, AShownBannerFollowsItsLooksAndItsVisibilityAndIsPaidOnce) {
+  Start();
+  Initialized();
+  std::atomic<int> paid{0};
+  auto subscription = max().OnBannerEvents(
+      MaxBannerEvents{.onRevenuePaid = [&](const std::string&, const MaxAdInfo&) { ++paid; }});
+  max().CreateBanner("banner", MaxBannerPosition::BottomCenter);
+  max().ShowBanner("banner");  // before its ad has come: the box waits for it
+  ASSERT_TRUE(StepUntil([&] { return !svc().overlays().State().boxes.empty(); }));
+  Step();
+  auto boxes = svc().overlays().State().boxes;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].width, OverlayBox::kFullWidth);
+  EXPECT_EQ(boxes[0].height, 50);
+  EXPECT_EQ(boxes[0].anchor, ScreenAnchor::Bottom);
+  EXPECT_EQ(boxes[0].background, engine::Color::Clear());
+  EXPECT_EQ(paid, 1);
+
+  const engine::Color red{1, 0, 0, 1};
+  max().SetBannerWidth("banner", 320);
+  max().SetBannerBackgroundColor("banner", red);
+  Step();
+  boxes = svc().overlays().State().boxes;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].width, 320);
+  EXPECT_EQ(boxes[0].background, red);
+
+  max().HideBanner("banner");
+  Step();
+  EXPECT_TRUE(svc().overlays().State().boxes.empty());
+  max().ShowBanner("banner");
+  Step();
+  boxes = svc().overlays().State().boxes;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].width, 320);
+  EXPECT_EQ(paid, 1);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/services/services.h"
 #include "tests/support/harness.h"
+#include "tests/support/serviced_world.h"
 
 namespace services_test {
 
@@ -50,26 +51,21 @@ class Arrival {
 
 class ServicesTest : public ::testing::Test {
  protected:
+  // A launch on `dataDir_`. The last one ends first: its world saves its preferences before
+  // the next world reads them.
   void Start(std::uint64_t seed = 1, const std::filesystem::path& eventsFile = {}) {
-    services_.reset();
-    world_.reset();  // saves its preferences before the next world reads them
-    world_ = std::make_unique<testing_support::TestWorld>(testing_support::TestWorldOptions{
-        .registerTypes = {}, .assets = {}, .dataDir = dataDir_, .seed = seed});
-    services_ = std::make_unique<services::Services>(world_->world(), profile, eventsFile);
-  }
-  void TearDown() override {
-    services_.reset();
-    world_.reset();
+    world_.emplace(testing_support::ServicedWorldOptions{
+        .profile = profile, .dataDir = dataDir_, .seed = seed, .eventsFile = eventsFile});
   }
 
-  services::Services& svc() { return *services_; }
+  services::Services& svc() { return world_->services(); }
   engine::World& world() { return world_->world(); }
-  testing_support::TestWorld& test() { return *world_; }
-  const services::ServiceClock& clock() { return services_->clock(); }
+  testing_support::TestWorld& test() { return world_->tw(); }
+  const services::ServiceClock& clock() { return svc().clock(); }
   double Now() { return world().time().realtimeSinceStartup(); }
-  void Step(int frames = 1) { world_->Step(frames); }
+  void Step(int frames = 1) { test().Step(frames); }
   bool StepUntil(const std::function<bool()>& condition, int maxFrames = 60 * 60) {
-    return world_->StepUntil(condition, maxFrames);
+    return test().StepUntil(condition, maxFrames);
   }
   // Steps until the arrival and checks it came on `thread` no earlier than `due` and within
   // the frame that reached it.
@@ -85,8 +81,7 @@ class ServicesTest : public ::testing::Test {
   std::filesystem::path dataDir_;  // empty: a fresh folder per world
 
  private:
-  std::unique_ptr<testing_support::TestWorld> world_;
-  std::unique_ptr<services::Services> services_;
+  std::optional<testing_support::ServicedWorld> world_;
 };
 
 }  // namespace services_test
