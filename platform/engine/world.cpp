@@ -65,6 +65,7 @@ World::World(const Registry& registry, Resources& resources, Backend& backend, W
   ui_ = std::make_unique<Ui>(*this);
   pointer_ = std::make_unique<PointerRouter>(*this);
   tweens_ = std::make_unique<Tweens>(*this);
+  secondTweens_ = std::make_unique<Tweens>(*this);
   animators_ = std::make_unique<Animators>();
   particles_ = std::make_unique<Particles>();
   audio_ = std::make_unique<Audio>();
@@ -494,9 +495,9 @@ void World::RunEndOfFrameWork() {
 //  6. Update.
 //  7. Delayed invocations that are due, then routines whose wait is over, in scheduling
 //     order; then delayed destroys that are due.
-//  8. Tweens (by the game frame time, or the real one for tweens that ignore the time
-//     scale), then animators and particle systems (game time) and audio sources (real time)
-//     advance; completion callbacks and animation events fire.
+//  8. Tweens, the first group and then the second (by the game frame time, or the real one
+//     for tweens that ignore the time scale), then animators and particle systems (game time) and
+//     audio sources (real time) advance; completion callbacks and animation events fire.
 //  9. LateUpdate.
 // 10. Drawing (the backend), then the immediate-mode GUI pass.
 // 11. End of frame: routines waiting for it resume, end-of-frame work runs (the main-thread
@@ -515,6 +516,7 @@ void World::Frame() {
   RunDelayedDestroys();
   const std::uint64_t frame = time_.frameCount();
   tweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
+  secondTweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
   animators_->Advance(time_.deltaTime(), frame);
   particles_->Advance(time_.deltaTime(), frame);
   audio_->Advance(time_.unscaledDeltaTime(), frame);

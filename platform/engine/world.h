@@ -111,6 +111,10 @@ class World {
   Physics& physics() { return *physics_; }
   Cameras& cameras() { return *cameras_; }
   Tweens& tweens() { return *tweens_; }
+  // A second tween group, independent of the first: pausing, resuming or stopping an
+  // object's tweens in one group leaves its tweens in the other alone. Both advance in frame
+  // step 8, the first group first.
+  Tweens& secondTweens() { return *secondTweens_; }
   Animators& animators() { return *animators_; }
   Particles& particles() { return *particles_; }
   Audio& audio() { return *audio_; }
@@ -238,6 +242,7 @@ class World {
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Cameras> cameras_;
   std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Tweens> secondTweens_;
   std::unique_ptr<Animators> animators_;
   std::unique_ptr<Particles> particles_;
   std::unique_ptr<Audio> audio_;

@@ -404,6 +404,30 @@ TEST_F(TweenWorld, PauseKeepsProgressAndStopEndsEveryTweenOfTheObjectSilently) {
   EXPECT_FALSE(single.live());
 }
 
+// The second group moves the same object independently: the first group's stop and pause
+// on it leave the second group's tween running, and the other way round.
+TEST_F(TweenWorld, TheSecondGroupIsUntouchedByTheFirstGroupsStopAndPause) {
+  auto& cake = Make("cake", {4, 0, 0});
+  auto& second = tw->secondTweens();
+  int completed = 0;
+  second.MoveLocal(cake, {0, 0, 0}, {.duration = 0.5f, .onCompleteCallback = [&] { ++completed; }});
+  tweens().ScaleTo(cake, {2, 2, 2}, {.duration = 1});
+  tw.Step(15);
+  tweens().Pause(cake);
+  tweens().Stop(cake);
+  EXPECT_FALSE(tweens().IsTweening(cake));
+  EXPECT_TRUE(second.IsTweening(cake));
+  tw.Step(16);
+  EXPECT_TRUE(Exactly(cake.transform().localPosition, {0, 0, 0}));
+  EXPECT_EQ(completed, 1);
+
+  tweens().MoveLocalX(cake, 1, {.duration = 1});
+  second.MoveLocalY(cake, 1, {.duration = 1});
+  second.Stop(cake);
+  tw.Step(60);
+  EXPECT_TRUE(Exactly(cake.transform().localPosition, {1, 0, 0}));
+}
+
 TEST_F(TweenWorld, ScaleFromJumpsAtOnceAndGrowsBackToTheObjectsScaleAfterTheDelay) {
   auto& o = Make("muffin");
   o.transform().localScale = {2, 2, 2};
