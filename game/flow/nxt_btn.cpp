@@ -41,7 +41,7 @@ void nxt_btn::nxt_funFunWait(bool NextScene) {
 void nxt_btn::BackBtnFunFun(bool NextScene) {
   LockButton(NextScene);
   TriggerScriptState::val = 0;
-  if (Scene6::count > 1) {
+  if (Scene6State::count > 1) {
     // Past its first stage the decoration scene starts over, at once.
     LoadThroughLoadingScene("Scene6");
   } else {

@@ -1,45 +1,15 @@
-// The baking scenes' cross-scene state: static fields that carry the run's picks and
-// progress from one scene to the next. They live here, on the flow's floor, because the
-// flow's buttons read and reset some of them; the drop steps and the scene controllers on
-// the floors above reach them under their own class names.
+// The cross-scene state that the flow's floor itself reads or resets: the step counter of the
+// current scene and the decoration scene's stage, which its back button reads. The baking
+// scenes' controllers on the floor above reach them under their own class names
+// (`TriggerScript::val`, `Scene6::count`) and keep the rest of the run's picks themselves.
 #pragma once
-
-#include <array>
-
-namespace engine {
-struct Sprite;
-}
 
 namespace game {
 
-class Scene1 {
+// The decoration stage reached (`Scene6::count`): 0 shape, 1 decoration, 2 cream, 3 done.
+class Scene6State {
  public:
-  static inline int cake_value = 0;  // which of five cakes the run makes
-  static inline int char_value = 0;  // which of two customers it is for
-};
-
-class Scene6 {
- public:
-  static inline std::array<const engine::Sprite*, 4> moveobj{};  // the finished cake's layers
-  static inline int value = 0;                                   // current decoration machine
-  static inline int count = 0;                                   // decoration stage reached
-};
-
-class Scene7 {
- public:
-  static inline int count = 0;  // packing stage reached
-  static inline int value = 0;  // current box choice
-};
-
-class scrollPanel {
- public:
-  static inline std::array<const engine::Sprite*, 3> moveobj{};  // chosen packing sprites
-  static inline int count = 0;                                   // packing choices made
-};
-
-class s4btn {
- public:
-  static inline int value = 0;  // last fruit chosen
+  static inline int count = 0;
 };
 
 // The current scene's step counter, read and written as `TriggerScript::val`: the drop steps
@@ -51,16 +21,8 @@ class TriggerScriptState {
 
 // Back to the values the program starts with.
 inline void ResetSceneControllerState() {
-  Scene1::cake_value = 0;
-  Scene1::char_value = 0;
-  Scene6::moveobj = {};
-  Scene6::value = 0;
-  Scene6::count = 0;
-  Scene7::count = 0;
-  Scene7::value = 0;
-  scrollPanel::moveobj = {};
-  scrollPanel::count = 0;
-  s4btn::value = 0;
+  Scene6State::count = 0;
+  TriggerScriptState::val = 0;
 }
 
 }  // namespace game

@@ -113,7 +113,7 @@ TEST_F(NxtBtn, EveryPressNameReachesTheButtonsSceneWhateverItsFlag) {
 }
 
 TEST_F(NxtBtn, DecorationBackButtonStartsTheSceneOverAtOncePastItsFirstStage) {
-  game::Scene6::count = 2;
+  game::Scene6State::count = 2;
   TriggerScript::val = 3;
   nav().BackBtnFunFun(false);
   EXPECT_FALSE(button().interactable);
@@ -126,7 +126,7 @@ TEST_F(NxtBtn, DecorationBackButtonStartsTheSceneOverAtOncePastItsFirstStage) {
 }
 
 TEST_F(NxtBtn, DecorationBackButtonInItsFirstStageWaitsLikeANextButton) {
-  game::Scene6::count = 1;
+  game::Scene6State::count = 1;
   TriggerScript::val = 3;
   nav().BackBtnFunFun(true);
   EXPECT_TRUE(Sparkling());
