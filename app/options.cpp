@@ -10,8 +10,9 @@ namespace app {
 namespace {
 
 // Options that take a value, and flags.
-const std::set<std::string_view> kValued = {"--assets",  "--data-dir", "--seed",       "--frames",
-                                            "--seconds", "--script",   "--screenshot", "--profile"};
+const std::set<std::string_view> kValued = {"--assets",     "--data-dir", "--seed",
+                                            "--frames",     "--seconds",  "--script",
+                                            "--screenshot", "--profile",  "--audit"};
 const std::set<std::string_view> kFlags = {"--headless", "--trace",        "--verbose",
                                            "--autoplay", "--check-scenes", "--help"};
 
@@ -83,6 +84,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
       o.screenshot = std::string(*value);
     else if (option == "--profile")
       o.profile = std::string(*value);
+    else if (option == "--audit")
+      o.audit = std::string(*value);
     else if (option == "--seed") {
       if (!WholeNumber(*value, o.seed)) return Bad(option, *value, "a whole number 0 or more");
     } else if (option == "--frames") {
@@ -97,6 +100,13 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     }
   }
   if (o.help) return o;
+  if (!o.audit.empty()) {
+    for (std::string_view other : seen)
+      if (other != "--audit")
+        return OptionError{"--audit reads a finished run's event log, so " + std::string(other) +
+                           " has no place beside it"};
+    return o;
+  }
   if (o.autoplay && !o.script.empty())
     return OptionError{"--autoplay and --script both drive the game; give one of them"};
   if (o.checkScenes) {
@@ -128,6 +138,8 @@ std::string Usage() {
   --profile FILE      how the simulated outside services behave (JSON; see the README)
   --autoplay          play the walkthroughs in the asset folder's walkthroughs/
   --check-scenes      load every scene and prefab, print every problem, exit 1 if any
+  --audit DIR         check the event log of the run in data folder DIR against the family
+                      rules, one line per rule; exit 1 if one does not hold
   --verbose           log information lines too, not only warnings and errors
   --help              show this text
 exit codes: 0 done, 1 the run or a check failed, 2 bad command line or unreadable files

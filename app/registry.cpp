@@ -13,6 +13,7 @@
 #include "monetization/base/types.h"
 #include "monetization/consent/types.h"
 #include "platform/engine/registry.h"
+#include "promo/types.h"
 #include "screens/types.h"
 
 namespace app {
@@ -28,6 +29,7 @@ void RegisterAllTypes(engine::Registry& registry) {
   game::RegisterKitchenTypes(registry);
   screens::RegisterScreenTypes(registry);
   engagement::RegisterEngagementTypes(registry);
+  promo::RegisterPromoTypes(registry);
 }
 
 void ResetAllState() {
@@ -40,6 +42,7 @@ void ResetAllState() {
   game::ResetKitchenState();
   screens::ResetScreenState();
   engagement::ResetEngagementState();
+  promo::ResetPromoState();
 }
 
 }  // namespace app

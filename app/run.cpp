@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "app/audit.h"
+#include "game/flow/loading_in_game.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/scene_check.h"
 #include "platform/engine/registry.h"
@@ -33,12 +35,24 @@ constexpr double kTimeSlack = 1e-6;
 // After a walkthrough is over, the next scene must come within this much real time.
 constexpr double kAutoplayIdleLimit = 60;
 
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
+// The whole text of a file; false, with the reason in `why`, when it cannot be had.
+bool ReadFile(const std::filesystem::path& file, std::string& out, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    why = "it is a folder";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    why = std::filesystem::exists(file, ec) ? "it cannot be opened" : "it does not exist";
+    return false;
+  }
   std::stringstream text;
   text << in.rdbuf();
-  if (in.bad()) return false;
+  if (in.bad()) {
+    why = "reading it failed";
+    return false;
+  }
   out = text.str();
   return true;
 }
@@ -59,9 +73,9 @@ int CheckScenes(const engine::Registry& registry, engine::Resources& resources, 
 // Reads and checks a script file: nullopt, with the exit code set, when it cannot be used.
 std::optional<backend::Script> LoadScript(const std::filesystem::path& file, const char* what,
                                           std::ostream& err, int& code) {
-  std::string text;
-  if (!ReadFile(file, text)) {
-    err << kProgram << what << ' ' << file.string() << " cannot be read\n";
+  std::string text, why;
+  if (!ReadFile(file, text, why)) {
+    err << kProgram << what << ' ' << file.string() << " cannot be read: " << why << '\n';
     code = 2;
     return std::nullopt;
   }
@@ -70,7 +84,9 @@ std::optional<backend::Script> LoadScript(const std::filesystem::path& file, con
   } catch (const backend::ScriptError& e) {
     for (const auto& problem : e.problems())
       err << kProgram << what << ' ' << file.string() << ": " << problem << '\n';
-    code = 1;
+    // A file that is not JSON is as unusable as one that cannot be read; bad steps are a
+    // failed run.
+    code = e.notJson() ? 2 : 1;
     return std::nullopt;
   }
 }
@@ -200,7 +216,8 @@ std::optional<RunInputs> PrepareRun(const Options& options, const engine::Resour
 }
 
 // The autoplay's state: each scene that becomes active starts its walkthrough once; a scene
-// seen before means the run has come back round.
+// seen before means the run has come back round. The loading scene is the exception: every
+// hand-over passes through it, so its walkthrough plays each time it comes.
 class Autoplay {
  public:
   enum class Step { Play, Complete, Failed };
@@ -216,7 +233,7 @@ class Autoplay {
                    engine::Log& log, std::string& message) {
     if (!arrived_) return Step::Play;
     const std::string scene = *std::exchange(arrived_, std::nullopt);
-    if (played_.contains(scene)) {
+    if (scene != game::LoadingInGame::kSceneName && played_.contains(scene)) {
       log.Info("autoplay is back at " + scene + ": the run is complete");
       return Step::Complete;
     }
@@ -255,7 +272,7 @@ int PlayFrames(const Options& options, engine::World& world, backend::InputSink&
                std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
                std::optional<Autoplay>& autoplay, std::ostream& err) {
   const bool limited = options.frames || options.seconds;
-  const double realLimit = options.seconds ? std::max(10 * *options.seconds, 60.0)
+  const double realLimit = options.seconds ? backend::StoppedTimeLimit(*options.seconds)
                                            : std::numeric_limits<double>::infinity();
   std::string message;
   auto fail = [&](const std::string& text) {
@@ -375,6 +392,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
 
 int Run(const Options& options, const engine::Registry& registry, std::ostream& out,
         std::ostream& err, const backend::ScriptHooks& hooks, std::function<void()> switchNetwork) {
+  if (!options.audit.empty()) return RunAudit(options.audit, out, err);
   std::unique_ptr<engine::Resources> resources;
   try {
     resources = std::make_unique<engine::Resources>(options.assets);

@@ -1,7 +1,7 @@
-// Running the program once its command line is parsed: the asset check (--check-scenes) or
-// the game in its window (or on the headless backend with --headless), frame by frame, until
-// it quits or a limit is reached, with scripted input (--script) or the walkthroughs
-// (--autoplay) as a player's hands.
+// Running the program once its command line is parsed: the asset check (--check-scenes), the
+// family audit of a finished run (--audit) or the game in its window (or on the headless
+// backend with --headless), frame by frame, until it quits or a limit is reached, with
+// scripted input (--script) or the walkthroughs (--autoplay) as a player's hands.
 #pragma once
 
 #include <functional>

@@ -1,13 +1,15 @@
 // The cost of drawing: one frame of the busiest shipped scene (the one of the build list with
 // the most objects once loaded) drawn in a hidden window, and the whole frame (engine and
-// drawing) beside it. Each is measured twice: CPU time of the game's thread (the drawing code
-// itself), and of the whole process ("process_time"), where a software renderer's worker
-// threads count too; the display server's own work counts in neither. Needs a display (an X
+// drawing) beside it; the same for the busiest baking scene ("Selection", "Scene2" to
+// "Scene8"), where a child spends the game. Each is measured twice: CPU time of the game's thread
+// (the drawing code itself), and of the whole process ("process_time"), where a software renderer's
+// worker threads count too; the display server's own work counts in neither. Needs a display (an X
 // server, e.g. Xvfb); without one it says so.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,9 +26,18 @@ constexpr int kSettleFrames = 30;  // frames run before measuring: loading, Star
 // A fixed count: each repetition opens its own window, and repetitions must agree on it.
 constexpr int kFrames = 500;
 
+bool AnyScene(const std::string&) {
+  return true;
+}
+bool BakingScene(const std::string& scene) {
+  return scene == "Selection" || (scene.rfind("Scene", 0) == 0 && scene.size() == 6);
+}
+
 class DrawBench {
  public:
-  explicit DrawBench(benchmark::State& state)
+  // Settles on the busiest scene of the build list among those `candidate` accepts.
+  explicit DrawBench(benchmark::State& state,
+                     const std::function<bool(const std::string&)>& candidate = AnyScene)
       : data_(std::filesystem::temp_directory_path() /
               ("dovrenna-draw-bench-" + std::to_string(getpid()))),
         resources_(DOVRENNA_SOURCE_ASSETS) {
@@ -46,11 +57,17 @@ class DrawBench {
                                              engine::WorldOptions{data_, 1});
     std::size_t most = 0;
     for (const auto& scene : resources_.settings().buildList) {
+      if (!candidate(scene)) continue;
       Settle(scene);
       if (world_->objects().size() > most) {
         most = world_->objects().size();
         scene_ = scene;
       }
+    }
+    if (scene_.empty()) {
+      state.SkipWithError("no such scene in the build list");
+      world_.reset();
+      return;
     }
     Settle(scene_);
     state.SetLabel(scene_ + ", " + std::to_string(world_->objects().size()) + " objects");
@@ -97,6 +114,29 @@ void WindowFrameBusiestScene(benchmark::State& state) {
 }
 BENCHMARK(WindowFrameBusiestScene)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(WindowFrameBusiestScene)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFrames)
+    ->MeasureProcessCPUTime();
+
+// The busiest baking scene, drawn alone and as a whole frame.
+void DrawBusiestBakingScene(benchmark::State& state) {
+  DrawBench bench(state, BakingScene);
+  if (!bench.ready()) return;
+  for (auto _ : state) bench.window().Draw(bench.world());
+}
+BENCHMARK(DrawBusiestBakingScene)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(DrawBusiestBakingScene)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFrames)
+    ->MeasureProcessCPUTime();
+
+void WindowFrameBusiestBakingScene(benchmark::State& state) {
+  DrawBench bench(state, BakingScene);
+  if (!bench.ready()) return;
+  for (auto _ : state) bench.world().Frame();
+}
+BENCHMARK(WindowFrameBusiestBakingScene)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(WindowFrameBusiestBakingScene)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kFrames)
     ->MeasureProcessCPUTime();

@@ -41,7 +41,11 @@ std::string QueryValue(const std::string& text) {
 std::string AdsDefination::StorePageProblem() const {
   if (storeDetailsUrl.empty()) return "the store page has no address (storeDetailsUrl)";
   if (services::AddressScheme(storeDetailsUrl) != "market")
-    return "the store page's address \"" + storeDetailsUrl + "\" is not a market address";
+    return "the store page's address " + services::QuotedAddress(storeDetailsUrl) +
+           " is not a market address";
+  if (!services::IsOpenableAddress(storeDetailsUrl))
+    return "the store page's address " + services::QuotedAddress(storeDetailsUrl) +
+           " holds a control character or a blank";
   return {};
 }
 
@@ -49,7 +53,11 @@ std::string AdsDefination::PrivacyPolicyProblem() const {
   if (privacypolicy.empty()) return "the privacy policy has no address (privacypolicy)";
   const std::string scheme = services::AddressScheme(privacypolicy);
   if (scheme != "http" && scheme != "https")
-    return "the privacy policy's address \"" + privacypolicy + "\" is not an http or https address";
+    return "the privacy policy's address " + services::QuotedAddress(privacypolicy) +
+           " is not an http or https address";
+  if (!services::IsOpenableAddress(privacypolicy))
+    return "the privacy policy's address " + services::QuotedAddress(privacypolicy) +
+           " holds a control character or a blank";
   return {};
 }
 

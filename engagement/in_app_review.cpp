@@ -11,6 +11,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "platform/services/review.h"
+#include "screens/grown_ups_gate.h"
 
 namespace engagement {
 
@@ -22,7 +23,10 @@ void InAppReview::Awake() {
 
 void InAppReview::ShowInGameRating() {
   if (keys::NotZero(world().prefs(), keys::kReviewInApp)) return;
-  StartRoutine(RequestReview(), "RequestReview");
+  // The store's sheet is a way out of the game: only a grown-up opens it.
+  screens::GrownUpsGate::Ask(world(), "store review", [self = engine::Ref<InAppReview>(this)] {
+    if (auto* review = self.get()) review->StartRoutine(review->RequestReview(), "RequestReview");
+  });
 }
 
 engine::Routine InAppReview::RequestReview() {

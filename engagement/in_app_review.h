@@ -1,5 +1,6 @@
 // The store's in-app review prompt: a button wired in the scene editor asks the review service
-// for its sheet until one review flow has gone through without error.
+// for its sheet, past the grown-ups' gate, until one review flow has gone through without
+// error.
 #pragma once
 
 #include "platform/engine/object.h"
@@ -21,7 +22,8 @@ class InAppReview : public engine::Component {
 
   void Awake() override;
 
-  // Starts the review flow unless one has already completed ("reviewInApp" is not 0).
+  // Asks the grown-ups' gate, and once it is passed starts the review flow; nothing when one
+  // has already completed ("reviewInApp" is not 0).
   void ShowInGameRating();
 
  private:

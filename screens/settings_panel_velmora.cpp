@@ -23,9 +23,13 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 // What is wrong with an address the panel is to open, or empty when nothing is.
 std::string AddressProblem(const char* page, const std::string& address) {
   if (address.empty()) return std::string("the ") + page + " has no address";
-  if (!services::IsOpenableAddress(address))
-    return std::string("the ") + page + "'s address \"" + address +
-           "\" is not an http, https or market address";
+  if (!services::IsOpenableAddress(address)) {
+    const std::string scheme = services::AddressScheme(address);
+    const bool web = scheme == "http" || scheme == "https" || scheme == "market";
+    return std::string("the ") + page + "'s address " + services::QuotedAddress(address) +
+           (web ? " holds a control character or a blank"
+                : " is not an http, https or market address");
+  }
   return {};
 }
 

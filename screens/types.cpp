@@ -3,6 +3,7 @@
 
 #include "platform/engine/registry.h"
 #include "platform/engine/ui.h"
+#include "screens/grown_ups_gate.h"
 #include "screens/loading_disable.h"
 #include "screens/no_internet_panel.h"
 #include "screens/privacy_policy_btn.h"
@@ -40,6 +41,16 @@ void RegisterScreenTypes(engine::Registry& registry) {
       .Field("PauseTimeScale", &NoInternetPanel::PauseTimeScale)
       .Field("MuteAudioListner", &NoInternetPanel::MuteAudioListner)
       .Op("Panel_RetryBtn", &NoInternetPanel::Panel_RetryBtn);
+  registry.Add<GrownUpsGate>("GrownUpsGate")
+      .Field("Question", &GrownUpsGate::Question)
+      .Field("Entry", &GrownUpsGate::Entry)
+      .Field("Hint", &GrownUpsGate::Hint)
+      .Op("Press", &GrownUpsGate::Press)
+      .Op("Close", &GrownUpsGate::Close);
+  registry.Add<GrownUpsOnly>("GrownUpsOnly")
+      .Field("Purpose", &GrownUpsOnly::Purpose)
+      .Field("OnPassed", &GrownUpsOnly::OnPassed)
+      .Op("Ask", &GrownUpsOnly::Ask);
   registry.Add<Settings_Panel_Velmora>("Settings_Panel_Velmora")
       .Field("SoundOn_Obj", &Settings_Panel_Velmora::SoundOn_Obj)
       .Field("SoundOff_Obj", &Settings_Panel_Velmora::SoundOff_Obj)

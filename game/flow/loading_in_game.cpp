@@ -21,8 +21,15 @@ void LoadingInGame::Start() {
 }
 
 void LoadingInGame::loadTheScene() {
-  // An unknown target is reported by the scene manager; the loading scene then stays.
-  world().scenes().LoadScene(sceneToBeLoad);
+  auto& scenes = world().scenes();
+  if (scenes.BuildIndexOf(sceneToBeLoad) >= 0) {
+    scenes.LoadScene(sceneToBeLoad);
+    return;
+  }
+  // A target missing from the build list would keep the player on "Loading..." for good.
+  world().log().Error("LoadingInGame: scene '" + sceneToBeLoad +
+                      "' is not in the build list; opening " + kFallbackScene + " instead");
+  scenes.LoadScene(kFallbackScene);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The loading scene's component: restores game time, then opens the scene named in
-// `sceneToBeLoad` 3.1 s after the loading scene starts. Every hand-over between baking
-// scenes writes its target here and loads "LoadingInGame".
+// `sceneToBeLoad` 3.1 s after the loading scene starts (the home page when that scene is not
+// in the build list). Every hand-over between baking scenes writes its target here and loads
+// "LoadingInGame".
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ class LoadingInGame : public engine::Component {
   static constexpr const char* kInitialTarget = "Selection";
   static constexpr const char* kSceneName = "LoadingInGame";
   static constexpr float kDelay = 3.1f;
+  // Opened instead of a target that is not in the build list.
+  static constexpr const char* kFallbackScene = "HomePage";
 
   void OnEnable() override;
   void Start() override;

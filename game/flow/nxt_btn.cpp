@@ -25,6 +25,10 @@ void nxt_btn::CheckSetup(std::vector<std::string>& problems) const {
     problems.push_back("nxtbtn has no Button");
 }
 
+void nxt_btn::SceneTargets(std::vector<std::string>& scenes) const {
+  if (!SceneName.empty()) scenes.push_back(SceneName);
+}
+
 void nxt_btn::nxt_fun(bool NextScene) {
   LockButton(NextScene);
   TriggerScriptState::val = 0;

@@ -29,6 +29,7 @@ class nxt_btn : public engine::Component {
 
   void Start() override;
   void CheckSetup(std::vector<std::string>& problems) const override;
+  void SceneTargets(std::vector<std::string>& scenes) const override;
 
   // One press, under the three names the buttons are wired with.
   void nxt_fun(bool NextScene);

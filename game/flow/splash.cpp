@@ -13,6 +13,10 @@ void Splash::Start() {
   world().SetScreenNeverSleeps(true);
 }
 
+void Splash::SceneTargets(std::vector<std::string>& scenes) const {
+  if (!Scene_name.empty()) scenes.push_back(Scene_name);
+}
+
 void Splash::splash_anime() {
   world().log().Info(gameObject().name());
   world().scenes().LoadScene(Scene_name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/object.h"
 
@@ -18,6 +19,7 @@ class Splash : public engine::Component {
   static constexpr float kTapTimeout = 5;
 
   void Start() override;
+  void SceneTargets(std::vector<std::string>& scenes) const override;
   void splash_anime();
   void Enabling_TapToContinue();
   void TapToContinue_Func();

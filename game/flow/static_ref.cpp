@@ -34,11 +34,22 @@ void StaticRef::Start() {
 void StaticRef::Update() {
   if (!world().input().GetKeyUp(engine::KeyCode::Escape)) return;
   if (world().scenes().activeScene().name == LoadingInGame::kSceneName) return;
+  // Without a panel to close there would be no way back from the pause.
+  if (!ExitPanal) {
+    world().log().Warning(std::string("StaticRef on '") + gameObject().name() +
+                          "': no ExitPanal to show; the back key does nothing");
+    return;
+  }
   // Pressing back again while the panel is open does the same again.
   GameManager::IsPopUpOn = true;
   SoundOfOn(true);
   Show(ExitPanal, "ExitPanal", true);
   world().time().SetTimeScale(0);
+}
+
+void StaticRef::CheckSetup(std::vector<std::string>& problems) const {
+  if (!ExitPanal)
+    problems.push_back("\"ExitPanal\" is empty: the back key has no exit panel to open");
 }
 
 void StaticRef::CloseExitPanal() {

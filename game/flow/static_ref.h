@@ -2,6 +2,9 @@
 // game time) and the no-video, no-internet and watch-a-video panels.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/engine/event.h"
 #include "platform/engine/object.h"
 
@@ -21,6 +24,7 @@ class StaticRef : public engine::Component {
 
   void Start() override;
   void Update() override;
+  void CheckSetup(std::vector<std::string>& problems) const override;
 
   void CloseExitPanal();
   void GameQuit();

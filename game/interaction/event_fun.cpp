@@ -47,6 +47,10 @@ void EventFun::Awake() {
   count = 0;
 }
 
+void EventFun::SceneTargets(std::vector<std::string>& scenes) const {
+  if (!scene_name.empty()) scenes.push_back(scene_name);
+}
+
 void EventFun::pref_storefun() {
   world().log().Info("i m in store pos");
   world().prefs().SetInt(preference_name, 1);

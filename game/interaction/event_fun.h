@@ -59,6 +59,8 @@ class EventFun : public engine::Component {
 
   // Every EventFun restarts the count, so each scene reveals from its first sprite.
   void Awake() override;
+  // oven_nxt opens scene_name, when one is given.
+  void SceneTargets(std::vector<std::string>& scenes) const override;
 
   void pref_storefun();
   void oven_flag(int i);

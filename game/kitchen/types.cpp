@@ -1,14 +1,38 @@
 // Registration of the baking scenes' controllers and the reset of their statics.
 #include "game/kitchen/types.h"
 
+#include "game/kitchen/scene1.h"
+#include "game/kitchen/scene2.h"
+#include "game/kitchen/scene3.h"
+#include "game/kitchen/scene4.h"
+#include "game/kitchen/scene5.h"
+#include "game/kitchen/scene6.h"
+#include "game/kitchen/scene7.h"
+#include "game/kitchen/scene8.h"
 #include "platform/engine/registry.h"
 
 namespace game {
 
 void RegisterKitchenTypes(engine::Registry& registry) {
-  (void)registry;
+  RegisterScene1(registry);
+  RegisterScene2(registry);
+  RegisterScene3(registry);
+  RegisterScene4(registry);
+  RegisterScene5(registry);
+  RegisterScene6(registry);
+  RegisterScene7(registry);
+  RegisterScene8(registry);
 }
 
-void ResetKitchenState() {}
+void ResetKitchenState() {
+  Scene1::cake_value = 0;
+  Scene1::char_value = 0;
+  s4btn::value = 0;
+  Scene6::ResetStatics();
+  Scene7::value = 0;
+  Scene7::count = 0;
+  scrollPanel::moveobj = {};
+  scrollPanel::count = 0;
+}
 
 }  // namespace game

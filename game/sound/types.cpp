@@ -1,6 +1,7 @@
 // Registration of this folder's component types and the reset of its statics.
 #include "game/sound/types.h"
 
+#include "game/sound/scene_music.h"
 #include "game/sound/sound_buttons.h"
 #include "game/sound/sound_manager.h"
 #include "platform/engine/registry.h"
@@ -10,6 +11,7 @@ namespace game {
 void RegisterSoundTypes(engine::Registry& registry) {
   RegisterSoundManager(registry);
   RegisterSoundButtons(registry);
+  RegisterSceneMusic(registry);
 }
 
 void ResetSoundState() {

@@ -61,6 +61,9 @@ void AdNetworkAdmob::Initialize() {
     return;
   }
   admob->SetTagForUnderAgeOfConsent(manager->IsForFamily);
+  admob->SetTagForChildDirectedTreatment(manager->IsForFamily);
+  admob->SetMaxAdContentRating(manager->IsForFamily ? AdsManager::kFamilyContentRating
+                                                    : services::AdContentRating::NotSet);
   admob->SetRaiseAdEventsOnMainThread(false);
   admob->Initialize([self = engine::Ref<AdNetworkAdmob>(this)] {
     OnMain(self, [](AdNetworkAdmob& adapter) { adapter.OnInitializationComplete(); });

@@ -64,6 +64,9 @@ void AdNetworkAppLovin::Initialize() {
   const std::vector<std::string> adUnits{InterstitialID, RewardedID, BannerID, AppopenID};
   max->SetVerboseLogging(AdConstants::UseLogs(world()));
   max->SetIsAgeRestrictedUser(manager->IsForFamily);
+  max->SetIsChildDirected(manager->IsForFamily);
+  max->SetMaxAdContentRating(manager->IsForFamily ? AdsManager::kFamilyContentRating
+                                                  : services::AdContentRating::NotSet);
   max->SetSdkKey(manager->MaxSDKKey);
   max->InitializeSdk(adUnits);
 }
@@ -137,23 +140,26 @@ void AdNetworkAppLovin::InitializeBannerAds() {
   max->SetBannerExtraParameter(BannerID, "adaptive_banner", "true");
   max->SetBannerBackgroundColor(BannerID, manager->BannerBgColor);
   const engine::Ref<AdNetworkAppLovin> self(this);
+  // Answers carry the banner they are for: one queued before a DestroyBanner must not apply
+  // to a banner made after it, even in the same frame.
+  const std::uint64_t banner = ++bannerGeneration_;
   services::MaxBannerEvents events;
   events.onClicked = [](const std::string&, const services::MaxAdInfo&) {
     AdsManager::OnSdkThread([](AdsManager& ads) { ads.ExtendAppOpenTime(); });
   };
-  events.onLoadFailed = [self](const std::string&, const services::MaxErrorInfo&) {
-    OnMain(self, [](AdNetworkAppLovin& a) {
+  events.onLoadFailed = [self, banner](const std::string&, const services::MaxErrorInfo&) {
+    OnMain(self, [banner](AdNetworkAppLovin& a) {
       auto guard = AdsManager::LockState();
-      if (!a.bannerCreated) return;  // an answer for a banner destroyed since
+      if (!a.IsCurrentBanner(banner)) return;
       a.bannerLoaded = false;
       if (auto* ads = AdsManager::Instance.get(); ads && ads->OnMaxBannerFailed)
         ads->OnMaxBannerFailed();
     });
   };
-  events.onLoaded = [self](const std::string&, const services::MaxAdInfo&) {
-    OnMain(self, [](AdNetworkAppLovin& a) {
+  events.onLoaded = [self, banner](const std::string&, const services::MaxAdInfo&) {
+    OnMain(self, [banner](AdNetworkAppLovin& a) {
       auto guard = AdsManager::LockState();
-      if (!a.bannerCreated) return;
+      if (!a.IsCurrentBanner(banner)) return;
       a.bannerLoaded = true;
       if (auto* ads = AdsManager::Instance.get(); ads && ads->OnMaxBannerLoaded)
         ads->OnMaxBannerLoaded();
@@ -167,6 +173,10 @@ void AdNetworkAppLovin::InitializeBannerAds() {
   banner_ = max->OnBannerEvents(std::move(events));
   bannerCreated = true;
   if (manager->BannerSize == BannerWidth::Half) max->SetBannerWidth(BannerID, kHalfBannerWidth);
+}
+
+bool AdNetworkAppLovin::IsCurrentBanner(std::uint64_t banner) const {
+  return bannerCreated && banner == bannerGeneration_;
 }
 
 bool AdNetworkAppLovin::HasBanner() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "monetization/ads/ad_network_base.h"
@@ -49,8 +50,11 @@ class AdNetworkAppLovin : public AdNetworkBase {
  private:
   void OnSdkInitialized();
   services::AppLovin* sdk();
+  // The banner that `banner` numbered is still the one there (state lock held).
+  bool IsCurrentBanner(std::uint64_t banner) const;
 
   engine::Subscription initialized_, banner_, interstitial_, rewarded_;
+  std::uint64_t bannerGeneration_ = 0;  // numbers each banner made
 };
 
 }  // namespace monetization

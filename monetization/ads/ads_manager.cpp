@@ -2,6 +2,7 @@
 // banners, the MREC, app-open attempts and consent settings.
 #include "monetization/ads/ads_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/admob_consent_controller.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "platform/services/attribution.h"
 #include "platform/services/consent.h"
@@ -54,6 +56,14 @@ void AdsManager::Awake() {
   }
   Instance = engine::Ref<AdsManager>(this);
   world().DontDestroyOnLoad(gameObject());
+  const auto isPlayScene = [this](const std::string& scene) {
+    return std::find(PlayScenes.begin(), PlayScenes.end(), scene) != PlayScenes.end();
+  };
+  playBegun_ = isPlayScene(world().scenes().activeScene().name);
+  sceneChanges_ = world().scenes().OnActiveSceneChanged(
+      [this, isPlayScene](const engine::SceneInfo&, const engine::SceneInfo& next) {
+        if (isPlayScene(next.name)) playBegun_ = true;
+      });
   {
     auto lock = LockState();
     sdkView_ = this;
@@ -67,6 +77,7 @@ void AdsManager::Start() {
 }
 
 void AdsManager::OnDestroy() {
+  sceneChanges_.Reset();
   auto lock = LockState();
   if (sdkView_ == this) sdkView_ = nullptr;
 }
@@ -278,8 +289,12 @@ void AdsManager::ShowInterstitial(Action onReward, const std::string& placementN
   ShowInterstitialAttempt();
 }
 
+bool AdsManager::FamilyHoldsInterstitials() const {
+  return IsForFamily && (Now() < kFamilyInterstitialHold || !playBegun_);
+}
+
 void AdsManager::ShowInterstitialAttempt() {
-  if (!TimerOpen(InterstitialTimer)) return;
+  if (!TimerOpen(InterstitialTimer) || FamilyHoldsInterstitials()) return;
   if (auto* applovin = Applovin.get(); applovin && applovin->HasInterstitial(true)) {
     PaceFullScreenShow();
     applovin->ShowInterstitial();
@@ -296,7 +311,7 @@ bool AdsManager::HasInterstitialFixed() {
 }
 
 bool AdsManager::HasInterstitial() {
-  return HasInterstitialFixed() && TimerOpen(InterstitialTimer);
+  return HasInterstitialFixed() && TimerOpen(InterstitialTimer) && !FamilyHoldsInterstitials();
 }
 
 // Every interstitial or rewarded show pushes both timers.
@@ -531,6 +546,24 @@ void OpenPage(engine::World& world, const std::string& address, const char* miss
 }
 
 }  // namespace
+
+void AdsManager::CheckSetup(std::vector<std::string>& problems) const {
+  const std::pair<const char*, const std::string*> pages[] = {{"PrivacyPolicy", &PrivacyPolicy},
+                                                              {"Termsofuse", &Termsofuse}};
+  for (const auto& [field, address] : pages) {
+    if (address->empty() || services::IsOpenableAddress(*address)) continue;
+    // Built by appending: a one-letter literal plus a temporary trips a false -Wrestrict at -O3.
+    std::string problem = "\"";
+    problem.append(field).append("\": the address ").append(services::QuotedAddress(*address));
+    problem.append(" is not an http, https or market address without control characters or blanks");
+    problems.push_back(std::move(problem));
+  }
+  // Child-directed mode shows interstitials only once the play has begun in one of these.
+  const auto& scenes = world().scenes().buildList();
+  for (const std::string& scene : PlayScenes)
+    if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end())
+      problems.push_back("\"PlayScenes\": \"" + scene + "\" is not in the build list");
+}
 
 void AdsManager::VisitPrivacyPolicy() {
   ExtendAppOpenTime();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "monetization/ads/ads_remote_settings.h"
 #include "monetization/base/ad_types.h"
@@ -41,9 +42,16 @@ class AdsManager : public engine::Component, public ConsentAdsLink {
   static constexpr const char* Version = "3.0.0";
   static engine::Ref<AdsManager> Instance;
 
+  // Child-directed mode (IsForFamily): requests tagged for children and under the age of
+  // consent, ads rated for general audiences, no app-open ads, and no interstitial in the
+  // first minute of a launch or before one of the PlayScenes has been active.
+  static constexpr services::AdContentRating kFamilyContentRating = services::AdContentRating::G;
+  static constexpr float kFamilyInterstitialHold = 60;  // game seconds from the launch
+
   // Set in the scene.
   bool SkipFirstAppopen = true;
   bool IsForFamily = false;
+  std::vector<std::string> PlayScenes;  // the scenes of the play itself (the kitchen)
   bool TestAds = false;
   engine::Ref<AdNetworkAdmob> Admob;
   engine::Ref<AdNetworkAppLovin> Applovin;
@@ -77,6 +85,8 @@ class AdsManager : public engine::Component, public ConsentAdsLink {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // A page address that is set must be one the system may open.
+  void CheckSetup(std::vector<std::string>& problems) const override;
 
   // Start-up: once, after the privacy policy is accepted.
   void Initialize_AdNetworks();
@@ -154,6 +164,10 @@ class AdsManager : public engine::Component, public ConsentAdsLink {
   void AppOpenAttempt();
   bool FirstLaunch();
   bool TimerOpen(float timer) const { return Now() > timer; }
+  bool FamilyHoldsInterstitials() const;
+
+  bool playBegun_ = false;  // one of the PlayScenes has been active in this launch
+  engine::Subscription sceneChanges_;
 
   static std::optional<AdsRemoteSettings> remoteSettings_;
   static std::recursive_mutex stateLock_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/json_input.h"
+
 namespace monetization {
 
 namespace {
@@ -51,9 +53,15 @@ std::string AdsRemoteSettings::ToJson() const {
 
 ParsedRemoteSettings ParseRemoteSettings(std::string_view text) {
   ParsedRemoteSettings parsed;
-  const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    parsed.problems.push_back(doc.is_discarded() ? "not JSON" : "not a JSON object");
+  nlohmann::json doc;
+  try {
+    doc = engine::ParseJsonInput(text);
+  } catch (const engine::JsonInputError& e) {
+    parsed.problems.push_back(e.tooDeep() ? e.Problem() : "not JSON");
+    return parsed;
+  }
+  if (!doc.is_object()) {
+    parsed.problems.push_back("not a JSON object");
     return parsed;
   }
   parsed.ok = true;

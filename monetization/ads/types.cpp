@@ -17,6 +17,7 @@ void RegisterAdsTypes(engine::Registry& registry) {
   registry.Add<AdsManager>("AdsManager")
       .Field("SkipFirstAppopen", &AdsManager::SkipFirstAppopen)
       .Field("IsForFamily", &AdsManager::IsForFamily)
+      .Field("PlayScenes", &AdsManager::PlayScenes)
       .Field("TestAds", &AdsManager::TestAds)
       .Field("Admob", &AdsManager::Admob)
       .Field("Applovin", &AdsManager::Applovin)

@@ -143,8 +143,13 @@ void AdmobConsentController::ShowConsentForm(engine::World& world,
 engine::Routine AdmobConsentController::WaitForConsentForm() {
   // The routine belongs to the caller; it ends if this controller goes.
   const engine::Ref<AdmobConsentController> self(this);
+  // Real time as it passed: a frame's unscaled time is capped, so stalled frames would
+  // stretch the wait.
+  double last = world().time().realtimeSinceStartup();
   while (self && isLoading()) {
-    timeout += world().time().unscaledDeltaTime();
+    const double now = world().time().realtimeSinceStartup();
+    timeout += static_cast<float>(now - last);
+    last = now;
     if (timeout <= duration) {
       co_await engine::NextFrame{};
       continue;

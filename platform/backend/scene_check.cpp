@@ -1,9 +1,11 @@
 // The scene checker.
 #include "platform/backend/scene_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
+#include "platform/backend/asset_check.h"
 #include "platform/backend/headless.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
@@ -35,9 +37,39 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// Every problem the components themselves report (slots their setup needs).
+// What a document is checked against besides its own fields.
+struct CheckScope {
+  const std::vector<std::string>& buildList;
+  // Objects looked up by name must be in the document; a prefab's are found in the scene
+  // that places it, so prefabs skip that test.
+  bool namesInDocument = true;
+};
+
+// The names a component looks up that no object of the document has, and the scenes it
+// hands over to that the build list lacks.
+void CheckNames(const engine::Component& component, const engine::Instantiation& made,
+                const CheckScope& scope, std::vector<std::string>& found) {
+  std::vector<std::string> names;
+  component.LookedUpNames(names);
+  if (scope.namesInDocument)
+    for (const auto& name : names) {
+      const bool present = std::any_of(made.created.begin(), made.created.end(),
+                                       [&](const auto* o) { return o->name() == name; });
+      if (!present)
+        found.push_back("looks up an object named \"" + name +
+                        "\" at run time, and the scene has none");
+    }
+  std::vector<std::string> scenes;
+  component.SceneTargets(scenes);
+  for (const auto& scene : scenes)
+    if (std::find(scope.buildList.begin(), scope.buildList.end(), scene) == scope.buildList.end())
+      found.push_back("hands over to scene \"" + scene + "\", which is not in the build list");
+}
+
+// Every problem the components themselves report (slots their setup needs, names they look
+// up, scenes they open).
 void CheckComponents(const engine::Instantiation& made, const std::string& where,
-                     std::vector<std::string>& problems) {
+                     const CheckScope& scope, std::vector<std::string>& problems) {
   for (std::size_t i = 0; i < made.created.size(); ++i) {
     const engine::GameObject& object = *made.created[i];
     const std::string id = i < made.ids.size() ? made.ids[i] : object.name();
@@ -45,6 +77,7 @@ void CheckComponents(const engine::Instantiation& made, const std::string& where
       std::vector<std::string> found;
       try {
         component->CheckSetup(found);
+        CheckNames(*component, made, scope, found);
       } catch (const std::exception& e) {
         found.push_back(std::string("the check itself failed: ") + e.what());
       }
@@ -57,7 +90,7 @@ void CheckComponents(const engine::Instantiation& made, const std::string& where
 
 // Builds one document detached (no component runs), keeps its problems, then frees it.
 void Check(engine::World& world, const nlohmann::json& document, const std::string& where,
-           std::vector<std::string>& problems) {
+           const CheckScope& scope, std::vector<std::string>& problems) {
   engine::Instantiation made;
   try {
     made = engine::InstantiateDocument(world, document, where);
@@ -66,7 +99,7 @@ void Check(engine::World& world, const nlohmann::json& document, const std::stri
     return;
   }
   problems.insert(problems.end(), made.errors.begin(), made.errors.end());
-  CheckComponents(made, where, problems);
+  CheckComponents(made, where, scope, problems);
   world.DiscardDetached(made.created);
 }
 
@@ -77,7 +110,7 @@ std::vector<std::string> CheckScenes(const engine::Registry& registry,
   ScratchFolder scratch;
   HeadlessBackend headless(resources.settings().screenSize);
   engine::World world(registry, resources, headless, engine::WorldOptions{scratch.path(), 1});
-  std::vector<std::string> problems;
+  std::vector<std::string> problems = CheckAssetFiles(resources);
 
   const auto buildList = world.scenes().buildList();
   if (buildList.empty()) problems.push_back("the project lists no scenes");
@@ -89,7 +122,7 @@ std::vector<std::string> CheckScenes(const engine::Registry& registry,
       problems.push_back(e.what());
       continue;
     }
-    Check(world, *document, "scene " + scene, problems);
+    Check(world, *document, "scene " + scene, {buildList}, problems);
   }
 
   for (const auto& path : resources.PrefabPaths()) {
@@ -101,7 +134,7 @@ std::vector<std::string> CheckScenes(const engine::Registry& registry,
     }
     // An object list is a prefab; other documents (animation controllers ...) only parse.
     if (prefab->document.is_object() && prefab->document.contains("objects"))
-      Check(world, prefab->document, "prefab " + path, problems);
+      Check(world, prefab->document, "prefab " + path, {buildList, false}, problems);
   }
   return problems;
 }

@@ -1,6 +1,9 @@
-// The scene checker behind `dovrenna --check-scenes`: builds every scene of the build list and
-// every prefab under assets/resources in a fresh world, runs no component, and lists every
-// problem the loader finds and every slot a component lacks (Component::CheckSetup).
+// The scene checker behind `dovrenna --check-scenes`: checks the sprites and sounds
+// (asset_check.h), builds every scene of the build list and every prefab under
+// assets/resources in a fresh world, runs no component, and lists every problem the loader
+// finds, every slot a component lacks (Component::CheckSetup), every
+// object name it looks up that its scene lacks and every scene it hands over to that the
+// build list lacks.
 #pragma once
 
 #include <string>

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "platform/backend/screen_point.h"
+#include "platform/engine/json_input.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 
@@ -112,6 +114,13 @@ std::string ReadStep(const nlohmann::json& entry, ScriptStep& step) {
   return "unknown step";
 }
 
+// Seconds with two decimals, as the program's own messages give them.
+std::string Seconds2(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
 std::string Where(const ScriptStep& step) {
   return "step " + std::to_string(step.number) + " " + step.text;
 }
@@ -124,8 +133,12 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-ScriptError::ScriptError(std::vector<std::string> problems)
-    : std::runtime_error(Joined(problems)), problems_(std::move(problems)) {}
+ScriptError::ScriptError(std::vector<std::string> problems, bool notJson)
+    : std::runtime_error(Joined(problems)), problems_(std::move(problems)), notJson_(notJson) {}
+
+double StoppedTimeLimit(double gameSeconds) {
+  return std::max(10 * gameSeconds, 60.0);
+}
 
 Script Script::Parse(const nlohmann::json& steps) {
   if (!steps.is_array())
@@ -149,9 +162,19 @@ Script Script::Parse(const nlohmann::json& steps) {
 Script Script::ParseText(std::string_view text) {
   nlohmann::json steps;
   try {
-    steps = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ScriptError({std::string("the script is not valid JSON: ") + e.what()});
+    steps = engine::ParseJsonInput(text);
+  } catch (const engine::JsonInputError& e) {
+    // Within a step, say which one (and its member) as the step checks do.
+    if (const auto index = e.TopIndex()) {
+      const auto& path = e.path();
+      const bool inMember = path.size() > 1 && std::holds_alternative<std::string>(path[1]);
+      const std::string member = inMember ? e.PathText(1) : "";
+      throw ScriptError(
+          {"step " + std::to_string(*index + 1) + (member.empty() ? "" : " at \"" + member + "\"") +
+           ": the script is " + e.Problem()},
+          true);
+    }
+    throw ScriptError({"the script is " + e.Describe()}, true);
   }
   return Parse(steps);
 }
@@ -168,8 +191,8 @@ ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, InputSink& 
     if (!stepStarted_) {
       stepStarted_ = true;
       phase_ = 0;
-      startTime_ =
-          step.kind == Kind::Wait ? world.time().time() : world.time().realtimeSinceStartup();
+      startReal_ = world.time().realtimeSinceStartup();
+      startTime_ = step.kind == Kind::Wait ? world.time().time() : startReal_;
     }
     const Progress progress = Advance(step, world, input);
     if (progress == Progress::NeedsFrame) return status_;
@@ -191,7 +214,14 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
   const auto elapsed = [&](double now) { return now - startTime_ + kTimeSlack >= step.seconds; };
   switch (step.kind) {
     case Kind::Wait:
-      return elapsed(world.time().time()) ? Progress::Finished : Progress::NeedsFrame;
+      if (elapsed(world.time().time())) return Progress::Finished;
+      if (real - startReal_ > StoppedTimeLimit(step.seconds)) {
+        Fail("game time stands still: " + Seconds2(world.time().time() - startTime_) + " of " +
+             Seconds2(step.seconds) + " game seconds passed in " + Seconds2(real - startReal_) +
+             " real seconds");
+        return Progress::Failed;
+      }
+      return Progress::NeedsFrame;
     case Kind::WaitReal:
       return elapsed(real) ? Progress::Finished : Progress::NeedsFrame;
 

@@ -3,7 +3,8 @@
 // Tests, the scripted full run and `dovrenna --script` all play scripts with ScriptPlayer.
 //
 // Steps (times in seconds, never negative):
-//   {"wait": S}                     S seconds of game time
+//   {"wait": S}                     S seconds of game time (fails when game time stands still:
+//                                   see StoppedTimeLimit)
 //   {"wait_real": S}                S seconds of real time
 //   {"tap": NAME}                   press on the named active object one frame, release the next
 //   {"tap_if": NAME}                the same when the object is active; otherwise nothing
@@ -35,12 +36,21 @@ namespace backend {
 // A script that does not validate: every problem, one line each naming the step.
 class ScriptError : public std::runtime_error {
  public:
-  explicit ScriptError(std::vector<std::string> problems);
+  // `notJson`: the text is not a JSON document the script reader takes (not JSON, or nested
+  // too deeply), rather than a list with bad steps.
+  explicit ScriptError(std::vector<std::string> problems, bool notJson = false);
   const std::vector<std::string>& problems() const { return problems_; }
+  bool notJson() const { return notJson_; }
 
  private:
   std::vector<std::string> problems_;
+  bool notJson_;
 };
+
+// How long, in real seconds, a wait for `gameSeconds` of game time may take before game time
+// counts as standing still (a pause nobody ends): max(10 · gameSeconds, 60). Scripted waits
+// and the program's --seconds both keep to it.
+double StoppedTimeLimit(double gameSeconds);
 
 struct ScriptStep {
   enum class Kind {
@@ -126,6 +136,7 @@ class ScriptPlayer {
   bool stepStarted_ = false;
   int phase_ = 0;
   double startTime_ = 0;  // game or real seconds at the start of the step
+  double startReal_ = 0;  // real seconds at the start of the step
   engine::Vector2 from_, to_;
   std::vector<int> held_;  // finger ids this player holds down
   std::string failure_;

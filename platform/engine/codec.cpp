@@ -133,18 +133,31 @@ void FieldCodec<const Prefab*>::Read(const nlohmann::json& j, const Prefab*& out
   if (!out) throw FieldError(error);
 }
 
-GameObject* ReadObjectRef(const nlohmann::json& j, LoadContext& ctx) {
+namespace {
+
+// The object a reference names; `typed` allows the member "type" beside "ref".
+GameObject* ReferencedObject(const nlohmann::json& j, LoadContext& ctx, bool typed) {
   if (j.is_null()) return nullptr;
   if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
     throw FieldError("expected {\"ref\": ID} or null");
+  for (const auto& [key, v] : j.items())
+    if (key != "ref" && !(typed && key == "type"))
+      throw FieldError("unknown member \"" + key + "\" of a reference to " +
+                       (typed ? "a component" : "an object"));
   const auto id = j["ref"].get<std::string>();
   GameObject* o = ctx.ObjectById(id);
   if (!o) throw FieldError("no object with id \"" + id + "\"");
   return o;
 }
 
+}  // namespace
+
+GameObject* ReadObjectRef(const nlohmann::json& j, LoadContext& ctx) {
+  return ReferencedObject(j, ctx, false);
+}
+
 Component* ReadComponentRef(const nlohmann::json& j, LoadContext& ctx, std::type_index type) {
-  GameObject* o = ReadObjectRef(j, ctx);
+  GameObject* o = ReferencedObject(j, ctx, true);
   if (!o) return nullptr;
   const TypeInfo* wanted = ctx.registry().Find(type);
   if (j.contains("type")) {

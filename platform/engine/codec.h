@@ -159,9 +159,10 @@ struct FieldCodec<E> {
   }
 };
 
-// Reference to an object or component of the same file: {"ref": ID} or null.
+// Reference to an object of the same file: {"ref": ID} or null, with no other member.
 GameObject* ReadObjectRef(const nlohmann::json& j, LoadContext& ctx);
-// The component of type `typeName` on the referenced object; throws when absent.
+// The component of type `typeName` on the referenced object, {"ref": ID, "type": TYPE} (the
+// type optional) or null; throws when absent.
 Component* ReadComponentRef(const nlohmann::json& j, LoadContext& ctx, std::type_index type);
 
 template <>

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,22 @@ class Log {
   std::vector<Sink> sinks_;
   std::atomic<bool> enabled_{true};
 };
+
+// A failure that recurs (a save that keeps failing) is said once per cause: Report writes a
+// message it has not written since the last Clear, which the owner calls once the operation
+// succeeds again. Safe from any thread.
+class OncePerCause {
+ public:
+  void Report(Log& log, LogLevel level, const std::string& message);
+  void Clear();
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> said_;
+};
+
+// `text` with every byte that is not part of valid UTF-8 written as \xNN, so that bytes from
+// a damaged file reach the log as readable text.
+std::string EscapeInvalidUtf8(std::string_view text);
 
 }  // namespace engine

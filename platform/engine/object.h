@@ -165,6 +165,11 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   // Scene checks: a component whose fields must hold certain slots says what is missing.
   virtual void CheckSetup(std::vector<std::string>& /*problems*/) const {}
+  // Scene checks, beside CheckSetup: the names of objects the component looks up by name at
+  // run time (each must be an object of its scene), and the scenes its fields name as
+  // hand-over targets (each must be in the build list).
+  virtual void LookedUpNames(std::vector<std::string>& /*names*/) const {}
+  virtual void SceneTargets(std::vector<std::string>& /*scenes*/) const {}
 
   GameObject& gameObject() const { return *gameObject_; }
   inline Transform& transform() const;

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/engine/json_input.h"
+
 namespace engine {
 
 namespace {
@@ -70,9 +72,9 @@ std::string Parse(const std::string& text, std::map<std::string, std::int32_t>& 
                   std::map<std::string, std::string>& strings) {
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::exception& e) {
-    return std::string("not JSON: ") + e.what();
+    doc = ParseJsonInput(text);
+  } catch (const JsonInputError& e) {
+    return e.tooDeep() ? e.Describe() : std::string("not JSON: ") + e.what();
   }
   if (!doc.is_object()) return std::string("not a JSON object (JSON type ") + doc.type_name() + ")";
   const auto intMember = doc.find("int");
@@ -191,7 +193,7 @@ PrefStore::~PrefStore() {
     std::lock_guard lock(mutex_);
     if (!dirty_ || SaveLocked(error)) return;
   }
-  log_.Error(error);
+  saveFailures_.Report(log_, LogLevel::Error, error);
 }
 
 void PrefStore::Load() {
@@ -212,10 +214,11 @@ void PrefStore::Load() {
 
   std::string moveError;
   const fs::path bad = MoveAside(file_, moveError);
-  log_.Warning("prefs: cannot read " + file_.string() + " (" + problem + "); " +
-               (bad.empty() ? "could not move it aside (" + moveError + ")"
-                            : "moved it aside to " + bad.string()) +
-               "; starting with empty preferences");
+  // The parser quotes what it read, which may be any bytes.
+  log_.Warning(EscapeInvalidUtf8("prefs: cannot read " + file_.string() + " (" + problem + "); " +
+                                 (bad.empty() ? "could not move it aside (" + moveError + ")"
+                                              : "moved it aside to " + bad.string()) +
+                                 "; starting with empty preferences"));
 }
 
 int PrefStore::GetInt(const std::string& key, int defaultValue) const {
@@ -272,7 +275,7 @@ bool PrefStore::Save() {
     std::lock_guard lock(mutex_);
     if (SaveLocked(error)) return true;
   }
-  log_.Error(error);
+  saveFailures_.Report(log_, LogLevel::Error, error);
   return false;
 }
 
@@ -285,7 +288,7 @@ void PrefStore::Tick(double realSeconds) {
     if (!dirtySince_ || realSeconds < *dirtySince_) dirtySince_ = realSeconds;
     if (realSeconds - *dirtySince_ < kAutosaveDelay || SaveLocked(error)) return;
   }
-  log_.Error(error);
+  saveFailures_.Report(log_, LogLevel::Error, error);
 }
 
 bool PrefStore::dirty() const {
@@ -309,6 +312,7 @@ bool PrefStore::SaveLocked(std::string& error) {
     return false;
   }
   dirty_ = false;
+  saveFailures_.Clear();
   return true;
 }
 

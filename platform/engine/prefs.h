@@ -50,8 +50,8 @@ class PrefStore {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Writes the file now. On failure logs an error, returns false and stays dirty, so a later
-  // save retries. Never throws.
+  // Writes the file now. On failure logs an error (once for each cause until a save
+  // succeeds), returns false and stays dirty, so a later save retries. Never throws.
   bool Save();
 
   // Called by the engine once per frame with the real time since start. Saves when there are
@@ -71,6 +71,7 @@ class PrefStore {
 
   const std::filesystem::path file_;
   Log& log_;
+  OncePerCause saveFailures_;
 
   mutable std::mutex mutex_;
   std::map<std::string, std::int32_t> ints_;

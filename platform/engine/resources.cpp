@@ -2,16 +2,22 @@
 #include "platform/engine/resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/engine/codec.h"
+#include "platform/engine/drawing.h"
+#include "platform/engine/json_input.h"
+#include "platform/engine/sound.h"
 
 namespace engine {
 
 namespace {
+
+// The largest screen side the project may ask for, in pixels.
+constexpr std::int64_t kMaxScreenSide = 16384;
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -19,17 +25,97 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   try {
-    return nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw AssetError(file.string() + ": not valid JSON (" + e.what() + ")");
+    return ParseJsonInput(text.str());
+  } catch (const JsonInputError& e) {
+    throw AssetError(file.string() + ": " + e.Describe());
   }
 }
 
-Vector2 ReadVector2(const nlohmann::json& j, Vector2 fallback) {
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
-    return {j[0].get<float>(), j[1].get<float>()};
-  if (j.is_null()) return fallback;
-  throw AssetError("expected [x, y]");
+Vector2 ReadScreen(const nlohmann::json& j) {
+  const auto side = [](const nlohmann::json& v) {
+    return v.is_number_integer() && v.get<std::int64_t>() >= 1 &&
+           v.get<std::int64_t>() <= kMaxScreenSide;
+  };
+  if (!j.is_array() || j.size() != 2 || !side(j[0]) || !side(j[1]))
+    throw AssetError("\"screen\" must be [width, height] in whole pixels, each from 1 to " +
+                     std::to_string(kMaxScreenSide));
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+
+// The main table file, then every file of its folder in name order (sprites.json, then
+// sprites/*.json).
+std::vector<std::filesystem::path> TableFiles(const std::filesystem::path& root,
+                                              const std::string& name) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(root / (name + ".json"), ec))
+    files.push_back(root / (name + ".json"));
+  std::vector<std::filesystem::path> more;
+  if (std::filesystem::is_directory(root / name, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(root / name, ec))
+      if (entry.path().extension() == ".json" && entry.is_regular_file(ec))
+        more.push_back(entry.path());
+  std::sort(more.begin(), more.end());
+  files.insert(files.end(), more.begin(), more.end());
+  return files;
+}
+
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+// A pair of finite numbers, [x, y]; above 0 when `positive`.
+Vector2 ReadPair(const nlohmann::json& entry, const char* key, Vector2 fallback, bool positive,
+                 const char* form) {
+  if (!entry.contains(key)) return fallback;
+  const auto& j = entry[key];
+  const auto good = [&](const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<float>()) && (!positive || v.get<float>() > 0);
+  };
+  if (!j.is_array() || j.size() != 2 || !good(j[0]) || !good(j[1]))
+    throw AssetError(Quoted(key) + " is " + form);
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+
+// A sprite's entry into `s`; throws AssetError or DrawingError at the first thing wrong.
+void ReadSprite(const nlohmann::json& entry, const std::filesystem::path& root, Sprite& s) {
+  if (!entry.is_object())
+    throw AssetError("a sprite is an object such as {\"size\": [128, 128], \"draw\": {...}}");
+  for (const auto& [key, value] : entry.items())
+    if (key != "size" && key != "ppu" && key != "pivot" && key != "file" && key != "draw")
+      throw AssetError("unknown member " + Quoted(key) + " of a sprite");
+  s.sizePixels = ReadPair(entry, "size", s.sizePixels, true, "[width, height] in pixels, above 0");
+  if (entry.contains("ppu")) {
+    const auto& ppu = entry["ppu"];
+    if (!ppu.is_number() || !std::isfinite(ppu.get<float>()) || ppu.get<float>() <= 0)
+      throw AssetError("\"ppu\" (pixels a world unit) is a number above 0");
+    s.pixelsPerUnit = ppu.get<float>();
+  }
+  s.pivot = ReadPair(entry, "pivot", s.pivot, false, "[x, y], 0 to 1 across the picture");
+  const Picture picture = ParsePicture(entry, s.sizePixels);
+  if (!picture.isFile()) return;
+  const auto file = FileInside(root, picture.file);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec))
+    throw AssetError("the picture file " + picture.file + " does not exist");
+}
+
+// A sound's entry: its length in seconds; throws AssetError or SoundError.
+float ReadClip(const nlohmann::json& entry, const std::filesystem::path& root) {
+  const SoundSource source = ParseSound(entry);
+  if (const auto* melody = std::get_if<Melody>(&source))
+    return static_cast<float>(melody->length());
+  if (const auto* sweep = std::get_if<Sweep>(&source)) return static_cast<float>(sweep->length);
+  const auto& path = std::get<SoundFile>(source).path;
+  const auto file = FileInside(root, path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec))
+    throw AssetError("the sound file " + path + " does not exist");
+  try {
+    return static_cast<float>(ReadWavFormat(ReadSoundFile(file)).seconds());
+  } catch (const SoundError& e) {
+    throw AssetError("the sound file " + path + ": " + e.what());
+  }
 }
 
 }  // namespace
@@ -43,59 +129,66 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
     if (!project.is_object()) throw AssetError("expected an object");
     for (const auto& s : project.at("scenes")) settings_.buildList.push_back(s.get<std::string>());
     if (project.contains("sortingLayers")) {
+      const auto& layers = project["sortingLayers"];
+      if (!layers.is_array() || layers.empty())
+        throw AssetError("\"sortingLayers\" must be a list of at least one layer name");
       settings_.sortingLayers.clear();
-      for (const auto& s : project["sortingLayers"])
-        settings_.sortingLayers.push_back(s.get<std::string>());
+      for (const auto& s : layers) settings_.sortingLayers.push_back(s.get<std::string>());
     }
-    if (project.contains("screen"))
-      settings_.screenSize = ReadVector2(project["screen"], settings_.screenSize);
+    if (project.contains("screen")) settings_.screenSize = ReadScreen(project["screen"]);
   } catch (const nlohmann::json::exception& e) {
     throw AssetError(projectFile.string() + ": " + e.what());
   } catch (const AssetError& e) {
     throw AssetError(projectFile.string() + ": " + e.what());
   }
 
-  if (const auto file = root_ / "sprites.json"; std::filesystem::exists(file)) {
+  // An entry with a problem is kept, with defaults for what could not be read, so that
+  // the scenes naming it still load; a name defined twice keeps its first definition.
+  for (const auto& file : TableFiles(root_, "sprites")) {
     const auto table = ReadJsonFile(file);
     if (!table.is_object()) throw AssetError(file.string() + ": expected an object of sprites");
-    for (const auto& [name, desc] : table.items()) {
-      try {
-        Sprite s;
-        s.name = name;
-        s.sizePixels = ReadVector2(desc.value("size", nlohmann::json()), s.sizePixels);
-        s.pixelsPerUnit = desc.value("ppu", 100.0f);
-        if (s.pixelsPerUnit <= 0) throw AssetError("ppu must be positive");
-        s.pivot = ReadVector2(desc.value("pivot", nlohmann::json()), s.pivot);
-        s.picture = desc;
-        AddSprite(std::move(s));
-      } catch (const std::exception& e) {
-        throw AssetError(file.string() + ": sprite \"" + name + "\": " + e.what());
+    const std::string shown = file.lexically_relative(root_).generic_string();
+    for (const auto& [name, entry] : table.items()) {
+      const std::string where = shown + ": sprite " + Quoted(name);
+      if (const Sprite* first = FindSprite(name)) {
+        problems_.push_back(where + " is already defined in " + first->definedIn);
+        continue;
       }
+      Sprite s;
+      s.name = name;
+      s.picture = entry;
+      s.definedIn = shown;
+      try {
+        ReadSprite(entry, root_, s);
+      } catch (const std::exception& e) {
+        s.problem = e.what();
+        problems_.push_back(where + ": " + s.problem);
+      }
+      AddSprite(std::move(s));
     }
   }
 
-  if (const auto file = root_ / "sounds.json"; std::filesystem::exists(file)) {
+  for (const auto& file : TableFiles(root_, "sounds")) {
     const auto table = ReadJsonFile(file);
     if (!table.is_object()) throw AssetError(file.string() + ": expected an object of sounds");
-    for (const auto& [name, desc] : table.items()) {
-      try {
-        AudioClip c;
-        c.name = name;
-        c.source = desc;
-        if (desc.contains("length")) {
-          c.length = desc["length"].get<float>();
-        } else if (desc.contains("tone")) {
-          c.length = desc["tone"].value("length", 0.5f);
-        } else if (desc.contains("file")) {
-          const double len = WavLength(root_ / desc["file"].get<std::string>());
-          if (len < 0) throw AssetError("give its length, or a readable WAV file");
-          c.length = static_cast<float>(len);
-        }
-        if (c.length < 0) throw AssetError("length must not be negative");
-        AddClip(std::move(c));
-      } catch (const std::exception& e) {
-        throw AssetError(file.string() + ": sound \"" + name + "\": " + e.what());
+    const std::string shown = file.lexically_relative(root_).generic_string();
+    for (const auto& [name, entry] : table.items()) {
+      const std::string where = shown + ": sound " + Quoted(name);
+      if (const AudioClip* first = FindClip(name)) {
+        problems_.push_back(where + " is already defined in " + first->definedIn);
+        continue;
       }
+      AudioClip c;
+      c.name = name;
+      c.source = entry;
+      c.definedIn = shown;
+      try {
+        c.length = ReadClip(entry, root_);
+      } catch (const std::exception& e) {
+        c.problem = e.what();
+        problems_.push_back(where + ": " + c.problem);
+      }
+      AddClip(std::move(c));
     }
   }
 }
@@ -128,15 +221,14 @@ int Resources::SortingLayerIndex(std::string_view layer) const {
 
 const Prefab* Resources::LoadPrefab(std::string_view path, std::string* error) const {
   if (auto it = prefabs_.find(path); it != prefabs_.end()) return it->second.get();
-  const std::filesystem::path relative(path);
-  bool safe = !path.empty() && relative.is_relative();
-  for (const auto& part : relative)
-    if (part == "..") safe = false;
-  if (!safe) {
+  std::filesystem::path file;
+  try {
+    if (path.empty()) throw AssetError("empty");
+    file = FileInside(root_ / "resources", std::string(path) + ".json");
+  } catch (const AssetError&) {
     if (error) *error = "resource path \"" + std::string(path) + "\" is not inside the resources";
     return nullptr;
   }
-  const auto file = root_ / "resources" / (std::string(path) + ".json");
   if (root_.empty() || !std::filesystem::exists(file)) {
     if (error) *error = "no resource \"" + std::string(path) + "\"";
     return nullptr;
@@ -177,30 +269,25 @@ std::filesystem::path Resources::ScenePath(std::string_view scene) const {
   return root_ / "scenes" / (std::string(scene) + ".json");
 }
 
-double WavLength(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return -1;
-  char header[12];
-  if (!in.read(header, 12) || std::string_view(header, 4) != "RIFF" ||
-      std::string_view(header + 8, 4) != "WAVE")
-    return -1;
-  std::uint32_t byteRate = 0;
-  while (in) {
-    char id[4];
-    std::uint32_t size = 0;
-    if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) return -1;
-    if (std::string_view(id, 4) == "fmt ") {
-      char fmt[16];
-      if (size < 16 || !in.read(fmt, 16)) return -1;
-      std::memcpy(&byteRate, fmt + 8, 4);
-      in.seekg(size - 16 + (size & 1), std::ios::cur);
-    } else if (std::string_view(id, 4) == "data") {
-      return byteRate == 0 ? -1 : static_cast<double>(size) / byteRate;
-    } else {
-      in.seekg(size + (size & 1), std::ios::cur);
-    }
+std::filesystem::path FileInside(const std::filesystem::path& folder, std::string_view relative) {
+  const std::filesystem::path path(relative);
+  const std::string shown = Quoted(std::string(relative));
+  if (relative.empty()) throw AssetError("a path is empty");
+  if (path.has_root_name() || path.has_root_directory())
+    throw AssetError("the path " + shown + " is absolute; paths are relative to the asset folder");
+  for (const auto& part : path)
+    if (part == "..") throw AssetError("the path " + shown + " leaves the asset folder");
+  const auto file = folder / path;
+  // Symbolic links are followed as far as they exist; where they lead must still be inside.
+  std::error_code ec;
+  const auto base = std::filesystem::weakly_canonical(folder, ec);
+  const auto real = ec ? std::filesystem::path() : std::filesystem::weakly_canonical(file, ec);
+  if (!ec) {
+    const auto inside = real.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..")
+      throw AssetError("the path " + shown + " leads out of the asset folder through a link");
   }
-  return -1;
+  return file;
 }
 
 }  // namespace engine

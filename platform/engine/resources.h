@@ -1,6 +1,8 @@
 // The game's assets: project settings (build list of scenes, sorting layers), named sprites
-// (assets/sprites.json), named audio clips (assets/sounds.json) and resources loaded by path
-// from assets/resources (prefabs and other JSON documents). Loaded once, read-only after.
+// (assets/sprites.json, then every assets/sprites/*.json), named audio clips (assets/sounds.json,
+// then every assets/sounds/*.json) and resources loaded by path from assets/resources (prefabs
+// and other JSON documents). Loaded once, read-only after. Every path an asset names is kept
+// inside the asset folder.
 #pragma once
 
 #include <filesystem>
@@ -21,19 +23,29 @@ class AssetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct PixelImage;
+
 struct Sprite {
   std::string name;
   Vector2 sizePixels{100, 100};
   float pixelsPerUnit = 100;
   Vector2 pivot{0.5f, 0.5f};
-  nlohmann::json picture;  // {"file": PATH} or a drawing; the window backend draws it
+  nlohmann::json picture;  // its entry: {"file": PATH} or {"draw": ...} (drawing.h)
+  std::string definedIn;   // the file that defines it, in the asset folder ("sprites.json")
+  std::string problem;     // why the loader refused its entry (one of problems()); it then
+                           // draws as a magenta box
+  // A picture decoded while the game runs (pixels.h), drawn instead of `picture`: sprites
+  // made at run time, such as icons from the data folder.
+  std::shared_ptr<const PixelImage> pixels;
   Vector2 worldSize() const { return sizePixels / pixelsPerUnit; }
 };
 
 struct AudioClip {
   std::string name;
   float length = 0;       // seconds
-  nlohmann::json source;  // {"file": PATH} or {"tone": {...}}
+  nlohmann::json source;  // its entry: a file, a tone, notes or a sweep (sound.h)
+  std::string definedIn;
+  std::string problem;  // as a sprite's; the clip then stays silent
 };
 
 // An object template: the same object list as a scene file.
@@ -50,8 +62,9 @@ struct ProjectSettings {
 
 class Resources {
  public:
-  // Reads project.json, sprites.json and sounds.json under `root`; throws AssetError with
-  // the file and the problem when one is unreadable.
+  // Reads project.json and the sprite and sound files under `root`; throws AssetError with
+  // the file and the problem when one cannot be read as JSON. A sprite or sound entry that
+  // is wrong is kept (so scenes naming it still load) and listed in problems().
   explicit Resources(std::filesystem::path root);
   // Empty resources (tests that build scenes from inline text).
   Resources();
@@ -64,6 +77,12 @@ class Resources {
   const AudioClip* FindClip(std::string_view name) const;
   void AddSprite(Sprite sprite);
   void AddClip(AudioClip clip);
+  const std::map<std::string, Sprite, std::less<>>& sprites() const { return sprites_; }
+  const std::map<std::string, AudioClip, std::less<>>& clips() const { return clips_; }
+  // What the loader refused, one line each naming the file, the sprite or sound and what is
+  // wrong: a bad entry, a file it names that is missing, damaged or outside the asset
+  // folder, a name already defined in another file (the first definition is kept).
+  const std::vector<std::string>& problems() const { return problems_; }
   int SortingLayerIndex(std::string_view layer) const;  // -1 when not declared
 
   // A resource by path without extension ("Prefabs/InternetPanel"), cached; nullptr and an
@@ -80,9 +99,12 @@ class Resources {
   std::map<std::string, Sprite, std::less<>> sprites_;
   std::map<std::string, AudioClip, std::less<>> clips_;
   mutable std::map<std::string, std::unique_ptr<Prefab>, std::less<>> prefabs_;
+  std::vector<std::string> problems_;
 };
 
-// Length in seconds of a PCM WAV file, or a negative value when it is not one.
-double WavLength(const std::filesystem::path& file);
+// The file `relative` names inside `folder`. Refuses (AssetError saying why) an empty or
+// absolute path, one with "..", and one whose symbolic links lead out of the folder. The
+// file need not exist.
+std::filesystem::path FileInside(const std::filesystem::path& folder, std::string_view relative);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine/json_input.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 
@@ -13,6 +14,9 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPrefabDepth = 8;
+// Objects one scene or prefab may expand to, prefabs included: far more than any real scene
+// holds, and a prefab that places itself several times stops here rather than filling memory.
+constexpr std::size_t kMaxObjects = 10000;
 
 const std::set<std::string, std::less<>> kObjectMembers = {
     "id",       "name",     "tag",   "layer",      "active", "parent",
@@ -53,6 +57,11 @@ class Builder final : public LoadContext {
         Error("object \"" + IdOf(child) + "\"", "an object cannot be its own parent");
         continue;
       }
+      if (const std::string cycle = CycleThrough(child, it->second); !cycle.empty()) {
+        Error("object \"" + IdOf(child) + "\"",
+              "parent \"" + parentId + "\" closes a cycle of parents: " + cycle);
+        continue;
+      }
       child->SetParent(it->second, false);
     }
     for (const auto& p : pending_) ApplyFields(p);
@@ -73,6 +82,31 @@ class Builder final : public LoadContext {
     for (const auto& [id, obj] : ids_)
       if (obj == o) return id;
     return o->name();
+  }
+
+  // When `parent` already has `child` among its parents, the objects of the cycle the link
+  // would close ("\"a\" > \"b\" > \"a\""); otherwise empty.
+  std::string CycleThrough(GameObject* child, GameObject* parent) const {
+    GameObject* p = parent;
+    while (p && p != child) p = p->parent();
+    if (!p) return {};
+    std::string cycle = "\"" + IdOf(child) + "\"";
+    for (p = parent; p != child; p = p->parent()) cycle += " > \"" + IdOf(p) + "\"";
+    return cycle + " > \"" + IdOf(child) + "\"";
+  }
+
+  // False, saying so once, when the document already holds as many objects as it may.
+  bool Room(const std::string& place) {
+    if (result_.created.size() < kMaxObjects) return true;
+    if (!full_) {
+      full_ = true;
+      const std::string most = std::to_string(kMaxObjects);
+      Error(place, prefab_.empty()
+                       ? "the file holds more than " + most + " objects; no more are made"
+                       : "prefab \"" + prefab_ + "\" expands to more than " + most +
+                             " objects (does it place itself?); no more are made");
+    }
+    return false;
   }
 
   template <class T>
@@ -96,6 +130,7 @@ class Builder final : public LoadContext {
       }
       const std::string fullId = prefix + entry["id"].get<std::string>();
       const std::string place = "object \"" + fullId + "\"";
+      if (!Room(place)) return;
       if (ids_.contains(fullId)) {
         Error(place, "the id is used twice");
         continue;
@@ -150,7 +185,9 @@ class Builder final : public LoadContext {
     }
     const auto path = entry["prefab"].get<std::string>();
     if (depth >= kMaxPrefabDepth) {
-      Error(place, "prefab \"" + path + "\" is nested too deeply (a prefab that holds itself?)");
+      // Said once a prefab: one that places itself would say it at every leaf.
+      if (tooDeep_.insert(path).second)
+        Error(place, "prefab \"" + path + "\" is nested too deeply (a prefab that holds itself?)");
       return nullptr;
     }
     std::string error;
@@ -166,16 +203,22 @@ class Builder final : public LoadContext {
       return nullptr;
     }
     const std::size_t first = result_.created.size();
+    const std::size_t firstParent = parents_.size();
     const std::string savedWhere = where_;
+    const std::string savedPrefab = prefab_;
     where_ = savedWhere + ": " + place + " (prefab " + path + ")";
+    prefab_ = path;
     Objects(doc["objects"], fullId + "/", depth + 1);
     where_ = savedWhere;
-    // The prefab's root: its first object without a parent entry.
+    prefab_ = savedPrefab;
+    // The prefab's root: its first object without a parent entry (only the prefab's own
+    // entries can name its objects).
     GameObject* root = nullptr;
     for (std::size_t k = first; k < result_.created.size() && !root; ++k) {
       GameObject* candidate = result_.created[k];
-      const bool hasParent = std::any_of(parents_.begin(), parents_.end(),
-                                         [&](const auto& p) { return p.first == candidate; });
+      const bool hasParent =
+          std::any_of(parents_.begin() + static_cast<std::ptrdiff_t>(firstParent), parents_.end(),
+                      [&](const auto& p) { return p.first == candidate; });
       if (!hasParent) root = candidate;
     }
     if (!root) {
@@ -279,6 +322,9 @@ class Builder final : public LoadContext {
 
   World& world_;
   std::string where_;
+  std::string prefab_;             // the prefab being expanded; empty in the file itself
+  bool full_ = false;              // the object cap was reached
+  std::set<std::string> tooDeep_;  // prefabs placed past the depth cap
   std::string prefix_;
   std::map<std::string, GameObject*> ids_;
   std::vector<std::pair<GameObject*, std::string>> parents_;
@@ -333,10 +379,10 @@ const nlohmann::json& SceneManager::Document(std::string_view name) {
   std::stringstream text;
   text << in.rdbuf();
   try {
-    auto [it, inserted] = documents_.emplace(std::string(name), nlohmann::json::parse(text.str()));
+    auto [it, inserted] = documents_.emplace(std::string(name), ParseJsonInput(text.str()));
     return it->second;
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneError("scene " + std::string(name) + ": not valid JSON: " + e.what());
+  } catch (const JsonInputError& e) {
+    throw SceneError("scene " + std::string(name) + ": " + e.Describe());
   }
 }
 

@@ -42,8 +42,11 @@ Rect RectTransform::LayoutIn(const Rect& parent, float scale) const {
   const Vector2 pmin = parent.min(), psize{parent.width, parent.height};
   const Vector2 amin{pmin.x + anchorMin.x * psize.x, pmin.y + anchorMin.y * psize.y};
   const Vector2 amax{pmin.x + anchorMax.x * psize.x, pmin.y + anchorMax.y * psize.y};
-  const Vector2 pivotAt{math::Lerp(amin.x, amax.x, pivot.x) + anchoredPosition.x * scale,
-                        math::Lerp(amin.y, amax.y, pivot.y) + anchoredPosition.y * scale};
+  // The local position is an offset of the pivot in canvas units, on top of anchoredPosition.
+  const Vector3 offset = transform().localPosition;
+  const Vector2 pivotAt{
+      math::Lerp(amin.x, amax.x, pivot.x) + (anchoredPosition.x + offset.x) * scale,
+      math::Lerp(amin.y, amax.y, pivot.y) + (anchoredPosition.y + offset.y) * scale};
   const Vector3 s = transform().localScale;
   float w = (amax.x - amin.x + sizeDelta.x * scale) * s.x;
   float h = (amax.y - amin.y + sizeDelta.y * scale) * s.y;

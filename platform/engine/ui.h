@@ -49,6 +49,12 @@ class RectTransform : public Component {
   // The element's rectangle in screen pixels, through its parents up to the canvas: anchors
   // pick a region of the parent's rect, sizeDelta grows it, anchoredPosition places the
   // pivot relative to the anchors (canvas units), and localScale scales it about the pivot.
+  //
+  // The transform's local position moves the element too: its x and y are an offset of the
+  // pivot in canvas units, added to anchoredPosition (z is ignored). Scene files place UI
+  // elements with anchoredPosition and leave the position at 0; code and tweens that move a
+  // UI element through its local position (a next button set to x = 602) move it on the
+  // canvas, from where its anchors and anchoredPosition put it.
   Rect screenRect() const;
   // The same layout inside a given parent rectangle, `scale` pixels per canvas unit.
   Rect LayoutIn(const Rect& parent, float scale) const;

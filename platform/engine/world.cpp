@@ -2,6 +2,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
@@ -71,6 +72,8 @@ World::World(const Registry& registry, Resources& resources, Backend& backend, W
   audio_ = std::make_unique<Audio>();
   renderers_ = std::make_unique<Renderers>(*this);
   gui_ = std::make_unique<ImmediateGui>(*this);
+  // The asset entries the loader refused, once, before the game says anything else.
+  for (const auto& problem : resources_.problems()) log_.Warning(problem);
 }
 
 World::~World() {
@@ -93,14 +96,22 @@ void World::Release(std::vector<std::unique_ptr<GameObject>>& objects) {
 }
 
 void World::DiscardDetached(const std::vector<GameObject*>& created) {
+  const std::unordered_set<const GameObject*> wanted(created.begin(), created.end());
+  std::unordered_set<const Component*> components;
   std::vector<std::unique_ptr<GameObject>> discarded;
-  for (auto* o : created) {
-    auto it = std::find_if(detached_.begin(), detached_.end(),
-                           [o](const auto& p) { return p.get() == o; });
-    if (it == detached_.end()) continue;
-    discarded.push_back(std::move(*it));
-    detached_.erase(it);
+  for (auto& o : detached_) {
+    if (!wanted.contains(o.get())) continue;
+    for (const auto& c : o->components_) components.insert(c.get());
+    discarded.push_back(std::move(o));
   }
+  std::erase(detached_, nullptr);
+  // They are freed now, in the middle of a frame: the hook lists, which took them in when
+  // they were made, must not reach them again. Emptied slots are compacted at the end of
+  // the frame, as for destroyed components.
+  for (auto* list : {&fixedUpdate_, &update_, &lateUpdate_, &onGui_, &startQueue_})
+    for (auto& c : *list)
+      if (c && components.contains(c)) c = nullptr;
+  hookListsDirty_ = true;
   Release(discarded);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/services/ad_content_rating.h"
 
 namespace services {
 
@@ -112,7 +113,10 @@ class Admob {
  public:
   virtual ~Admob() = default;
 
+  // The global request configuration: every later request carries it.
   virtual void SetTagForUnderAgeOfConsent(bool tag) = 0;
+  virtual void SetTagForChildDirectedTreatment(bool tag) = 0;
+  virtual void SetMaxAdContentRating(AdContentRating rating) = 0;
   virtual void SetRaiseAdEventsOnMainThread(bool onMainThread) = 0;
   virtual void Initialize(std::function<void()> onComplete) = 0;
   // Foreground and background changes of the app.

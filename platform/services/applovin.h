@@ -8,6 +8,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
+#include "platform/services/ad_content_rating.h"
 
 namespace services {
 
@@ -73,7 +74,11 @@ class AppLovin {
 
   virtual void SetTestDeviceAdvertisingIds(const std::vector<std::string>& ids) = 0;
   virtual void SetVerboseLogging(bool verbose) = 0;
+  // Request settings, global and valid before initialisation: every later request carries
+  // them.
   virtual void SetIsAgeRestrictedUser(bool restricted) = 0;
+  virtual void SetIsChildDirected(bool childDirected) = 0;
+  virtual void SetMaxAdContentRating(AdContentRating rating) = 0;
   // A global setting, valid before initialisation.
   virtual void SetHasUserConsent(bool consent) = 0;
   virtual void SetSdkKey(const std::string& sdkKey) = 0;

@@ -2,6 +2,7 @@
 #include "platform/services/os_bridge.h"
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace services {
 
@@ -20,8 +21,19 @@ std::string AddressScheme(std::string_view address) {
 }
 
 bool IsOpenableAddress(std::string_view address) {
+  // An address is one word: a control character or a blank could end it early or carry
+  // more than an address (a second header line) to whatever reads it.
+  for (const char ch : address) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == 0x7F) return false;
+  }
   const std::string scheme = AddressScheme(address);
   return scheme == "http" || scheme == "https" || scheme == "market";
+}
+
+std::string QuotedAddress(std::string_view address) {
+  return nlohmann::json(std::string(address))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace services

@@ -11,8 +11,12 @@ namespace services {
 // The address's scheme in lower case ("https"), or empty when it has none: a letter, then
 // letters, digits, '+', '-' or '.', up to the first ':'.
 std::string AddressScheme(std::string_view address);
-// Whether the game may hand the address to the system: an http, https or market address.
+// Whether the game may hand the address to the system: an http, https or market address
+// without control characters or blanks.
 bool IsOpenableAddress(std::string_view address);
+// The address in double quotes for a message, control characters escaped, so that it stays
+// on its line of the log.
+std::string QuotedAddress(std::string_view address);
 
 // The program provides one (a simulation on the desktop and in tests) through
 // World::SetService.

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine/json_input.h"
+
 namespace services {
 
 namespace {
@@ -364,6 +366,58 @@ void ReadOsBridge(const Reader& parent, const json& v, const std::string& path,
   r.Finish();
 }
 
+void ReadWeb(const Reader& parent, const json& v, const std::string& path, WebProfile& w) {
+  Reader r(v, path, parent.source());
+  r.Member("backend", [&](const json& m, const std::string& p) {
+    w.simulated = Choice(r, m, p, {"simulated", "curl"}) == 0;
+  });
+  r.Member("latency", [&](const json& m, const std::string& p) { w.latency = Seconds(r, m, p); });
+  r.Member("sites", [&](const json& m, const std::string& p) {
+    if (!m.is_object()) r.Fail(p, "must be an object of address prefix to folder, not " + Shown(m));
+    std::map<std::string, std::string> sites;
+    for (const auto& [prefix, folder] : m.items()) {
+      sites[prefix] = Text(r, folder, p + "." + prefix);
+      const std::string scheme = prefix.substr(0, prefix.find(':'));
+      if ((scheme != "http" && scheme != "https") || prefix.find("://") == std::string::npos)
+        r.Fail(p + "." + prefix, "must be an http or https address prefix");
+    }
+    w.sites = std::move(sites);
+  });
+  r.Member("failures", [&](const json& m, const std::string& p) {
+    if (!m.is_object()) r.Fail(p, "must be an object of address to failure, not " + Shown(m));
+    std::map<std::string, WebFailureProfile> failures;
+    for (const auto& [address, failure] : m.items()) {
+      const std::string at = p + "." + address;
+      Reader f(failure, at, r.source());
+      WebFailureProfile out;
+      f.Member("status", [&](const json& mm, const std::string& pp) {
+        out.status = Int(f, mm, pp, 100, 599);
+      });
+      f.Member("error",
+               [&](const json& mm, const std::string& pp) { out.error = Text(f, mm, pp); });
+      f.Finish();
+      if ((out.status == 0) == out.error.empty())
+        r.Fail(at, "must give either \"status\" (an HTTP status) or \"error\" (a text)");
+      failures[address] = std::move(out);
+    }
+    w.failures = std::move(failures);
+  });
+  r.Member("connectTimeout", [&](const json& m, const std::string& p) {
+    w.connectTimeout = Number(r, m, p, 0.001, 1e6, "a number of seconds, more than 0");
+  });
+  r.Member("lowSpeedTime",
+           [&](const json& m, const std::string& p) { w.lowSpeedTime = Int(r, m, p, 1, 1000000); });
+  r.Member("lowSpeedLimit", [&](const json& m, const std::string& p) {
+    w.lowSpeedLimit = Int(r, m, p, 1, kIntMax);
+  });
+  r.Member("timeout", [&](const json& m, const std::string& p) {
+    w.timeout = Number(r, m, p, 0.001, 1e6, "a number of seconds, more than 0");
+  });
+  r.Member("proxyFromEnvironment",
+           [&](const json& m, const std::string& p) { w.proxyFromEnvironment = Bool(r, m, p); });
+  r.Finish();
+}
+
 }  // namespace
 
 void ApplyProfile(Profile& profile, const json& document, const std::string& source) {
@@ -393,6 +447,7 @@ void ApplyProfile(Profile& profile, const json& document, const std::string& sou
            [&](const json& m, const std::string& p) { ReadReview(r, m, p, next.review); });
   r.Member("osBridge",
            [&](const json& m, const std::string& p) { ReadOsBridge(r, m, p, next.osBridge); });
+  r.Member("web", [&](const json& m, const std::string& p) { ReadWeb(r, m, p, next.web); });
   r.Finish();
   profile = std::move(next);
 }
@@ -400,9 +455,9 @@ void ApplyProfile(Profile& profile, const json& document, const std::string& sou
 void ApplyProfileText(Profile& profile, std::string_view text, const std::string& source) {
   json document;
   try {
-    document = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw ProfileError("profile " + source + " is not valid JSON: " + e.what(), "");
+    document = engine::ParseJsonInput(text);
+  } catch (const engine::JsonInputError& e) {
+    throw ProfileError("profile " + source + " is " + e.Describe(), e.PathText());
   }
   ApplyProfile(profile, document, source);
 }
@@ -410,6 +465,9 @@ void ApplyProfileText(Profile& profile, std::string_view text, const std::string
 Profile LoadProfile(const std::vector<std::filesystem::path>& files) {
   Profile profile;
   for (const auto& file : files) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+      throw ProfileError("profile " + file.string() + " cannot be read: it is a folder", "");
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     if (in) text << in.rdbuf();

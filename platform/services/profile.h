@@ -134,6 +134,33 @@ struct OsBridgeProfile {
   bool wifiPicker = true;  // the picker can be opened
 };
 
+// A failure the simulated web gives an address instead of its file.
+struct WebFailureProfile {
+  int status = 0;     // an HTTP status answer (404, 500 ...); 0: a transport failure
+  std::string error;  // the transport failure's text (when status is 0)
+};
+
+// The web download service. "backend": "simulated" answers from files of the asset folder
+// (the shipped game and its headless runs, no network); "curl" fetches over HTTP and HTTPS.
+struct WebProfile {
+  bool simulated = true;
+  // The simulation. Each request is answered this long after it is made; an offline device
+  // answers with an error. `sites` maps an address prefix to a folder (relative to the asset
+  // folder, or absolute): the rest of the address, up to its query, names a file in it.
+  // `failures` answers an address (without its query) with an error instead.
+  double latency = 0.3;
+  std::map<std::string, std::string> sites{{"https://promo.dovrenna.example/", "promo"}};
+  std::map<std::string, WebFailureProfile> failures;
+  // Real transfers: time to connect, a transfer that moves fewer than lowSpeedLimit bytes a
+  // second for lowSpeedTime whole seconds ends, and a cap on the whole transfer. A proxy
+  // from the environment (http_proxy ...) is used only when proxyFromEnvironment is set.
+  double connectTimeout = 10;
+  int lowSpeedTime = 15;
+  int lowSpeedLimit = 1;
+  double timeout = 60;
+  bool proxyFromEnvironment = false;
+};
+
 struct Profile {
   DeviceProfile device;
   AdmobProfile admob;
@@ -146,6 +173,7 @@ struct Profile {
   RemoteSettingsProfile remoteSettings;
   ReviewProfile review;
   OsBridgeProfile osBridge;
+  WebProfile web;
 };
 
 // Overrides `profile` with the members of `document`; `source` names it in errors. A file
@@ -153,12 +181,15 @@ struct Profile {
 //   {"device": {"networkReachable": false, "memoryMb": 2048},
 //    "admob": {"formats": {"interstitial": {"fillRate": 0.5, "latency": 2}}},
 //    "consent": {"region": "other"},
-//    "remoteConfig": {"payload": {"AdsSettings": {"ShowInternetPopup": true}}}}
+//    "remoteConfig": {"payload": {"AdsSettings": {"ShowInternetPopup": true}}},
+//    "web": {"latency": 1, "failures": {"https://promo.dovrenna.example/apps.json":
+//                                        {"status": 404}}}}
 // Times are seconds on the services' clock (real time), never negative; maps of free keys
 // (the remote payload, the remote texts) are replaced whole. An unknown member, a wrong type
 // or a value out of range throws a ProfileError naming the file and the member, and
 // `profile` is unchanged.
 void ApplyProfile(Profile& profile, const nlohmann::json& document, const std::string& source);
+// Text that is not JSON, or nests deeper than engine::kMaxJsonDepth, throws as well.
 void ApplyProfileText(Profile& profile, std::string_view text, const std::string& source);
 // The defaults overridden by each file in turn.
 Profile LoadProfile(const std::vector<std::filesystem::path>& files);

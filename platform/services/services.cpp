@@ -1,6 +1,8 @@
 // The simulated services of one world.
 #include "platform/services/services.h"
 
+#include "platform/engine/scene.h"
+
 namespace services {
 
 SimulationContext Services::Context() {
@@ -30,13 +32,25 @@ Services::Services(engine::World& world, Profile profile, const std::filesystem:
                          : world.options().dataDir / "notifications.json"),
       review_(profile_.review, Context()),
       paused_(world.applicationPaused()) {
+  if (profile_.web.simulated)
+    simulatedWeb_ = std::make_unique<SimulatedWebDownload>(profile_.web, device_,
+                                                           world.resources().root(), Context());
+  else
+    curlWeb_ = std::make_unique<CurlWebDownload>(profile_.web, events_);
   if (!eventsFile.empty()) events_.WriteTo(eventsFile);
   Install(true);
+  // Which part of the game a call came from is a fact the log's readers need (an ad before
+  // the play has begun): the program's own line, under "app".
+  scenes_ = world_.scenes().OnActiveSceneChanged(
+      [this](const engine::SceneInfo&, const engine::SceneInfo& next) {
+        events_.Append("app", "SceneActive", {{"scene", next.name}});
+      });
   tick_ = world_.OnEndOfFrame([this] { Tick(); });
 }
 
 Services::~Services() {
   tick_.Reset();
+  scenes_.Reset();
   // Every thread is joined before anything it may call goes.
   admob_.Stop();
   applovin_.Stop();
@@ -48,6 +62,8 @@ Services::~Services() {
   remoteConfig_.Stop();
   notifications_.Stop();
   review_.Stop();
+  if (simulatedWeb_) simulatedWeb_->Stop();
+  if (curlWeb_) curlWeb_->Stop();
   Install(false);
 }
 
@@ -56,6 +72,7 @@ void Services::Install(bool on) {
     using Interface = std::remove_pointer_t<decltype(service)>;
     world_.SetService<Interface>(on ? service : nullptr);
   };
+  put(&events_);
   put(static_cast<Device*>(&device_));
   put(static_cast<OsBridge*>(&osBridge_));
   put(static_cast<RemoteSettings*>(&remoteSettings_));
@@ -69,6 +86,7 @@ void Services::Install(bool on) {
   put(static_cast<RemoteConfig*>(&remoteConfig_));
   put(static_cast<Notifications*>(&notifications_));
   put(static_cast<Review*>(&review_));
+  put(static_cast<WebDownload*>(&web()));
 }
 
 bool Services::SetNetwork(bool reachable) {
@@ -94,6 +112,7 @@ void Services::Tick() {
   remoteConfig_.Tick(now);
   notifications_.Tick(now);
   review_.Tick(now);
+  if (simulatedWeb_) simulatedWeb_->Tick(now);
 }
 
 }  // namespace services

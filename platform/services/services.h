@@ -1,5 +1,6 @@
 // Every outside service of the game as one simulation each, built from a profile, installed
-// into a World and ticked with its frames.
+// into a World and ticked with its frames. The event log is installed too, for the game's own
+// lines (the grown-ups' gate), and records each scene that becomes active.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "platform/engine/world.h"
 #include "platform/services/clock.h"
+#include "platform/services/curl_web.h"
 #include "platform/services/event_log.h"
 #include "platform/services/overlays.h"
 #include "platform/services/profile.h"
@@ -18,6 +20,7 @@
 #include "platform/services/simulated_notifications.h"
 #include "platform/services/simulated_remote.h"
 #include "platform/services/simulated_review.h"
+#include "platform/services/simulated_web.h"
 
 namespace services {
 
@@ -59,6 +62,11 @@ class Services {
   SimulatedRemoteConfig& remoteConfig() { return remoteConfig_; }
   SimulatedNotifications& notifications() { return notifications_; }
   SimulatedReview& review() { return review_; }
+  // The web download service the profile chose; simulatedWeb() is null for the real one.
+  WebDownload& web() {
+    return simulatedWeb_ ? static_cast<WebDownload&>(*simulatedWeb_) : *curlWeb_;
+  }
+  SimulatedWebDownload* simulatedWeb() { return simulatedWeb_.get(); }
 
  private:
   void Install(bool on);
@@ -82,8 +90,11 @@ class Services {
   SimulatedRemoteConfig remoteConfig_;
   SimulatedNotifications notifications_;
   SimulatedReview review_;
-  bool paused_ = false;        // the app's background state as last told to the ad SDK
-  engine::Subscription tick_;  // last: ends first
+  std::unique_ptr<SimulatedWebDownload> simulatedWeb_;
+  std::unique_ptr<CurlWebDownload> curlWeb_;
+  bool paused_ = false;          // the app's background state as last told to the ad SDK
+  engine::Subscription scenes_;  // the active-scene lines
+  engine::Subscription tick_;    // last: ends first
 };
 
 }  // namespace services

@@ -174,6 +174,16 @@ struct SimulatedAdmob::Impl : std::enable_shared_from_this<Impl> {
     return decision;
   }
 
+  // A request's line in the event log: its own members, then the global request
+  // configuration it goes out with.
+  nlohmann::ordered_json RequestLine(nlohmann::ordered_json args) const {
+    std::lock_guard lock(mutex);
+    args["tagForChildDirectedTreatment"] = childDirected;
+    args["tagForUnderAgeOfConsent"] = underAgeOfConsent;
+    args["maxAdContentRating"] = AdContentRatingName(contentRating);
+    return args;
+  }
+
   AdValue PaidValue() const {
     return AdValue{std::llround(profile.revenue.value * 1e6), profile.revenue.currency,
                    profile.revenue.precision};
@@ -238,6 +248,10 @@ struct SimulatedAdmob::Impl : std::enable_shared_from_this<Impl> {
   bool initialized = false;
   double initDoneAt = 0;
   bool mainThreadEvents = false;
+  // The global request configuration.
+  bool childDirected = false;
+  bool underAgeOfConsent = false;
+  AdContentRating contentRating = AdContentRating::NotSet;
   int nextObject = 1;
   int openFullScreen = 0;  // full-screen ads on the screen now
   Listeners<AppState> appState;
@@ -266,7 +280,8 @@ class SimBannerView final : public AdmobBannerView {
     }
     impl->context.events.Append(
         kSvc, "LoadBannerView",
-        {{"view", state_->view}, {"adUnit", state_->adUnit}, {"extras", Extras(request)}});
+        impl->RequestLine(
+            {{"view", state_->view}, {"adUnit", state_->adUnit}, {"extras", Extras(request)}}));
     bool destroyed = false;
     {
       std::lock_guard lock(state_->mutex);
@@ -381,8 +396,10 @@ class SimAppOpenAd final : public SimFullScreenAd<AdmobAppOpenAd> {
 
 void SimulatedAdmob::Impl::ShowFullScreen(const std::shared_ptr<FullScreenState>& state,
                                           std::function<void(const AdReward&)> onReward) {
-  context.events.Append(kSvc, std::string("Show") + KindCall(state->kind),
-                        {{"ad", state->ad}, {"adUnit", state->adUnit}});
+  // The player may close the ad once its close lock is over: the log says when.
+  context.events.Append(
+      kSvc, std::string("Show") + KindCall(state->kind),
+      {{"ad", state->ad}, {"adUnit", state->adUnit}, {"closableAfter", profile.closeLockSeconds}});
   const double now = Now();
   std::optional<AdError> refused;
   {
@@ -489,7 +506,7 @@ void SimulatedAdmob::Impl::LoadFullScreen(Kind kind, const std::string& adUnit,
                                           nlohmann::ordered_json args,
                                           const AdFormatProfile& format,
                                           AdLoadCallback<Ad> onLoaded) {
-  context.events.Append(kSvc, std::string("Load") + KindCall(kind), std::move(args));
+  context.events.Append(kSvc, std::string("Load") + KindCall(kind), RequestLine(std::move(args)));
   const auto decision = DecideLoad(format);
   const int ad = NextObject();
   Deliver(decision.due,
@@ -517,6 +534,21 @@ SimulatedAdmob::~SimulatedAdmob() {
 
 void SimulatedAdmob::SetTagForUnderAgeOfConsent(bool tag) {
   impl_->context.events.Append(kSvc, "SetTagForUnderAgeOfConsent", {{"tag", tag}});
+  std::lock_guard lock(impl_->mutex);
+  impl_->underAgeOfConsent = tag;
+}
+
+void SimulatedAdmob::SetTagForChildDirectedTreatment(bool tag) {
+  impl_->context.events.Append(kSvc, "SetTagForChildDirectedTreatment", {{"tag", tag}});
+  std::lock_guard lock(impl_->mutex);
+  impl_->childDirected = tag;
+}
+
+void SimulatedAdmob::SetMaxAdContentRating(AdContentRating rating) {
+  impl_->context.events.Append(kSvc, "SetMaxAdContentRating",
+                               {{"rating", AdContentRatingName(rating)}});
+  std::lock_guard lock(impl_->mutex);
+  impl_->contentRating = rating;
 }
 
 void SimulatedAdmob::SetRaiseAdEventsOnMainThread(bool onMainThread) {

@@ -14,7 +14,9 @@ namespace services {
 class SimulatedDevice;
 
 // Loads answer after each format's latency and are filled at its fill rate, drawn from the
-// run's seed at the call so runs repeat; no ad comes while the device is offline.
+// run's seed at the call so runs repeat; no ad comes while the device is offline. Every load
+// is logged with the global request configuration it goes out with, every show with the time
+// after which the player may close the ad.
 class SimulatedAdmob final : public Admob {
  public:
   // Errors of loads that are not the profile's no-fill error.
@@ -29,6 +31,8 @@ class SimulatedAdmob final : public Admob {
   SimulatedAdmob& operator=(const SimulatedAdmob&) = delete;
 
   void SetTagForUnderAgeOfConsent(bool tag) override;
+  void SetTagForChildDirectedTreatment(bool tag) override;
+  void SetMaxAdContentRating(AdContentRating rating) override;
   void SetRaiseAdEventsOnMainThread(bool onMainThread) override;
   void Initialize(std::function<void()> onComplete) override;
   engine::Subscription OnAppStateChanged(std::function<void(AppState)> listener) override;

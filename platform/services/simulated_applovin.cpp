@@ -126,6 +126,20 @@ struct SimulatedAppLovin::Impl : std::enable_shared_from_this<Impl> {
                      PrecisionName(profile.revenue.precision)};
   }
 
+  // A request's line in the event log: its own members, then the request settings it goes
+  // out with (the user's consent is null until the game has set it).
+  nlohmann::ordered_json RequestLine(nlohmann::ordered_json args) const {
+    std::lock_guard lock(mutex);
+    return RequestLineLocked(std::move(args));
+  }
+  nlohmann::ordered_json RequestLineLocked(nlohmann::ordered_json args) const {
+    args["isChildDirected"] = childDirected;
+    args["isAgeRestrictedUser"] = ageRestricted;
+    args["maxAdContentRating"] = AdContentRatingName(contentRating);
+    args["hasUserConsent"] = userConsent ? nlohmann::ordered_json(*userConsent) : nullptr;
+    return args;
+  }
+
   // Whether the SDK takes calls now; says why not in the log (mutex held).
   bool ReadyLocked(const char* call) const {
     if (initialized) return true;
@@ -216,7 +230,10 @@ struct SimulatedAppLovin::Impl : std::enable_shared_from_this<Impl> {
       auto it = banners.find(adUnit);
       if (it == banners.end() || it->second.generation != generation) return;
       it->second.refreshPending = false;
-      if (!it->second.loading) LoadBannerLocked(adUnit, it->second);
+      if (it->second.loading) return;
+      // A refresh is a request of its own, with the settings in force now.
+      context.events.Append(kSvc, "RefreshBanner", RequestLineLocked({{"adUnit", adUnit}}));
+      LoadBannerLocked(adUnit, it->second);
     });
   }
 
@@ -248,6 +265,9 @@ struct SimulatedAppLovin::Impl : std::enable_shared_from_this<Impl> {
   bool initializeCalled = false;
   bool initialized = false;
   std::optional<bool> userConsent;
+  bool childDirected = false;
+  bool ageRestricted = false;
+  AdContentRating contentRating = AdContentRating::NotSet;
   std::uint64_t nextGeneration = 1;
   std::map<std::string, Banner> banners;
   std::map<std::string, Slot> interstitials, rewardeds;
@@ -383,6 +403,21 @@ void SimulatedAppLovin::SetVerboseLogging(bool verbose) {
 
 void SimulatedAppLovin::SetIsAgeRestrictedUser(bool restricted) {
   impl_->context.events.Append(kSvc, "SetIsAgeRestrictedUser", {{"restricted", restricted}});
+  std::lock_guard lock(impl_->mutex);
+  impl_->ageRestricted = restricted;
+}
+
+void SimulatedAppLovin::SetIsChildDirected(bool childDirected) {
+  impl_->context.events.Append(kSvc, "SetIsChildDirected", {{"childDirected", childDirected}});
+  std::lock_guard lock(impl_->mutex);
+  impl_->childDirected = childDirected;
+}
+
+void SimulatedAppLovin::SetMaxAdContentRating(AdContentRating rating) {
+  impl_->context.events.Append(kSvc, "SetMaxAdContentRating",
+                               {{"rating", AdContentRatingName(rating)}});
+  std::lock_guard lock(impl_->mutex);
+  impl_->contentRating = rating;
 }
 
 void SimulatedAppLovin::SetHasUserConsent(bool consent) {
@@ -425,8 +460,9 @@ engine::Subscription SimulatedAppLovin::OnSdkInitialized(std::function<void()> l
 }
 
 void SimulatedAppLovin::CreateBanner(const std::string& adUnit, MaxBannerPosition position) {
-  impl_->context.events.Append(kSvc, "CreateBanner",
-                               {{"adUnit", adUnit}, {"position", PositionName(position)}});
+  impl_->context.events.Append(
+      kSvc, "CreateBanner",
+      impl_->RequestLine({{"adUnit", adUnit}, {"position", PositionName(position)}}));
   std::lock_guard lock(impl_->mutex);
   if (!impl_->ReadyLocked("CreateBanner") || impl_->banners.contains(adUnit)) return;
   Banner& b = impl_->banners[adUnit];
@@ -509,7 +545,7 @@ engine::Subscription SimulatedAppLovin::OnBannerEvents(MaxBannerEvents events) {
 }
 
 void SimulatedAppLovin::LoadInterstitial(const std::string& adUnit) {
-  impl_->context.events.Append(kSvc, "LoadInterstitial", {{"adUnit", adUnit}});
+  impl_->context.events.Append(kSvc, "LoadInterstitial", impl_->RequestLine({{"adUnit", adUnit}}));
   impl_->Load(Kind::Interstitial, adUnit);
 }
 
@@ -519,9 +555,11 @@ bool SimulatedAppLovin::IsInterstitialReady(const std::string& adUnit) const {
 
 void SimulatedAppLovin::ShowInterstitial(const std::string& adUnit, const std::string& placement,
                                          const std::string& customData) {
-  impl_->context.events.Append(
-      kSvc, "ShowInterstitial",
-      {{"adUnit", adUnit}, {"placement", placement}, {"customData", customData}});
+  impl_->context.events.Append(kSvc, "ShowInterstitial",
+                               {{"adUnit", adUnit},
+                                {"placement", placement},
+                                {"customData", customData},
+                                {"closableAfter", impl_->profile.closeLockSeconds}});
   impl_->Show(Kind::Interstitial, adUnit, placement);
 }
 
@@ -530,7 +568,7 @@ engine::Subscription SimulatedAppLovin::OnInterstitialEvents(MaxFullScreenEvents
 }
 
 void SimulatedAppLovin::LoadRewardedAd(const std::string& adUnit) {
-  impl_->context.events.Append(kSvc, "LoadRewardedAd", {{"adUnit", adUnit}});
+  impl_->context.events.Append(kSvc, "LoadRewardedAd", impl_->RequestLine({{"adUnit", adUnit}}));
   impl_->Load(Kind::Rewarded, adUnit);
 }
 
@@ -540,9 +578,11 @@ bool SimulatedAppLovin::IsRewardedAdReady(const std::string& adUnit) const {
 
 void SimulatedAppLovin::ShowRewardedAd(const std::string& adUnit, const std::string& placement,
                                        const std::string& customData) {
-  impl_->context.events.Append(
-      kSvc, "ShowRewardedAd",
-      {{"adUnit", adUnit}, {"placement", placement}, {"customData", customData}});
+  impl_->context.events.Append(kSvc, "ShowRewardedAd",
+                               {{"adUnit", adUnit},
+                                {"placement", placement},
+                                {"customData", customData},
+                                {"closableAfter", impl_->profile.closeLockSeconds}});
   impl_->Show(Kind::Rewarded, adUnit, placement);
 }
 

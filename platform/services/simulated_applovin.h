@@ -14,7 +14,9 @@ namespace services {
 class SimulatedDevice;
 
 // Initialises only with an SDK key. A banner loads when created and again at every
-// auto-refresh; ad information names the profile's mediated network.
+// auto-refresh; ad information names the profile's mediated network. Every request (a load,
+// a banner's creation and each refresh) is logged with the request settings it goes out
+// with, every show with the time after which the player may close the ad.
 class SimulatedAppLovin final : public AppLovin {
  public:
   static constexpr int kNetworkErrorCode = 2;
@@ -29,6 +31,8 @@ class SimulatedAppLovin final : public AppLovin {
   void SetTestDeviceAdvertisingIds(const std::vector<std::string>& ids) override;
   void SetVerboseLogging(bool verbose) override;
   void SetIsAgeRestrictedUser(bool restricted) override;
+  void SetIsChildDirected(bool childDirected) override;
+  void SetMaxAdContentRating(AdContentRating rating) override;
   void SetHasUserConsent(bool consent) override;
   void SetSdkKey(const std::string& sdkKey) override;
   void InitializeSdk(const std::vector<std::string>& adUnits) override;

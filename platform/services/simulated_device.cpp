@@ -57,8 +57,9 @@ SimulatedOsBridge::~SimulatedOsBridge() {
 void SimulatedOsBridge::OpenUrl(const std::string& address) {
   if (!IsOpenableAddress(address)) {
     context_.events.Append("os", "OpenUrl", {{"address", address}, {"refused", true}});
-    context_.log.Error("os: refused to open \"" + address +
-                       "\": only http, https and market addresses are opened");
+    context_.log.Error("os: refused to open " + QuotedAddress(address) +
+                       ": only http, https and market addresses without control characters or "
+                       "blanks are opened");
     return;
   }
   context_.events.Append("os", "OpenUrl", {{"address", address}});

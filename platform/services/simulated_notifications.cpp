@@ -148,15 +148,19 @@ void SimulatedNotifications::WriteFileLocked() {
     out.close();
     if (!out) {
       std::filesystem::remove(tmp, ec);
-      context_.log.Warning("notifications: cannot write " + tmp.string());
+      fileFailures_.Report(context_.log, engine::LogLevel::Warning,
+                           "notifications: cannot write " + tmp.string());
       return;
     }
   }
   std::filesystem::rename(tmp, file_, ec);
   if (ec) {
     std::filesystem::remove(tmp, ec);
-    context_.log.Warning("notifications: cannot replace " + file_.string());
+    fileFailures_.Report(context_.log, engine::LogLevel::Warning,
+                         "notifications: cannot replace " + file_.string());
+    return;
   }
+  fileFailures_.Clear();
 }
 
 std::vector<NotificationChannel> SimulatedNotifications::channels() const {

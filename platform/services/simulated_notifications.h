@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "platform/services/notifications.h"
 #include "platform/services/simulation.h"
 #include "platform/services/worker.h"
@@ -48,6 +49,7 @@ class SimulatedNotifications final : public Notifications {
   const SimulatedDevice& device_;
   SimulationContext context_;
   std::filesystem::path file_;
+  engine::OncePerCause fileFailures_;  // a folder that cannot be written is said once
   mutable std::mutex mutex_;
   std::vector<NotificationChannel> channels_;
   std::vector<Scheduled> scheduled_;

@@ -1,12 +1,9 @@
-// Clip decoding (tones, WAV files) and the mixer's streams.
+// The clip cache and the mixer's streams.
 #include "platform/window/mixer.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
+#include <variant>
 
 #include "platform/engine/math.h"
 #include "platform/engine/resources.h"
@@ -16,105 +13,29 @@ namespace window {
 namespace {
 
 constexpr double kResyncSeconds = 0.25;
-constexpr double kFadeSeconds = 0.005;
-constexpr double kMaxToneSeconds = 60;
 
-double Member(const nlohmann::json& tone, const char* key, double fallback, double min,
-              double max) {
-  if (!tone.contains(key)) return fallback;
-  const auto& v = tone[key];
-  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < min ||
-      v.get<double>() > max)
-    throw std::runtime_error(std::string("\"") + key + "\" of a tone is a number from " +
-                             nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump());
-  return v.get<double>();
-}
-
-struct WavDeleter {
-  void operator()(Uint8* p) const { SDL_FreeWAV(p); }
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
 };
 
 }  // namespace
 
-ClipSamples MakeTone(const nlohmann::json& tone, float clipLength) {
-  if (!tone.is_object()) throw std::runtime_error("\"tone\" is an object such as {\"freq\": 440}");
-  for (const auto& [key, value] : tone.items())
-    if (key != "freq" && key != "length" && key != "shape" && key != "volume")
-      throw std::runtime_error("unknown member \"" + key + "\" of a tone");
-  const double freq = Member(tone, "freq", 440, 1, 20000);
-  const double length =
-      Member(tone, "length", clipLength > 0 ? clipLength : 0.5, 0.001, kMaxToneSeconds);
-  const double volume = Member(tone, "volume", 0.5, 0, 1);
-  const std::string shape = tone.contains("shape") && tone["shape"].is_string()
-                                ? tone["shape"].get<std::string>()
-                                : (tone.contains("shape") ? "" : "sine");
-  if (shape != "sine" && shape != "square" && shape != "triangle")
-    throw std::runtime_error("\"shape\" of a tone is \"sine\", \"square\" or \"triangle\"");
-
-  ClipSamples out;
-  const auto frames = static_cast<std::size_t>(std::lround(length * kMixRate));
-  out.samples.resize(frames * kMixChannels);
-  const double fade = std::min(kFadeSeconds * kMixRate, static_cast<double>(frames) / 2);
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / kMixRate;
-    const double phase = t * freq - std::floor(t * freq);  // 0..1 through a period
-    double v = 0;
-    if (shape == "sine")
-      v = std::sin(2 * engine::math::kPi * phase);
-    else if (shape == "square")
-      v = phase < 0.5 ? 1 : -1;
-    else
-      v = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-    const double edge = std::min(static_cast<double>(i), static_cast<double>(frames - 1 - i));
-    const double envelope = fade > 0 ? std::min(1.0, edge / fade) : 1;
-    const auto sample = static_cast<float>(v * volume * envelope);
-    out.samples[i * 2] = out.samples[i * 2 + 1] = sample;
-  }
-  return out;
-}
-
-ClipSamples LoadWav(const std::filesystem::path& file) {
-  SDL_AudioSpec spec{};
-  Uint8* raw = nullptr;
-  Uint32 length = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &raw, &length))
-    throw std::runtime_error("the sound file " + file.string() + " cannot be read (" +
-                             SDL_GetError() + ")");
-  const std::unique_ptr<Uint8, WavDeleter> data(raw);
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kMixChannels,
-                        kMixRate) < 0)
-    throw std::runtime_error("the sound file " + file.string() + " cannot be converted (" +
-                             SDL_GetError() + ")");
-  std::vector<Uint8> buffer(static_cast<std::size_t>(length) *
-                            static_cast<std::size_t>(cvt.len_mult));
-  std::copy(data.get(), data.get() + length, buffer.begin());
-  cvt.buf = buffer.data();
-  cvt.len = static_cast<int>(length);
-  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
-    throw std::runtime_error("the sound file " + file.string() + " cannot be converted (" +
-                             SDL_GetError() + ")");
-  const auto bytes = static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len);
-  ClipSamples out;
-  out.samples.resize(bytes / sizeof(float));
-  std::memcpy(out.samples.data(), buffer.data(), out.samples.size() * sizeof(float));
-  return out;
-}
-
 std::shared_ptr<const ClipSamples> ClipCache::Of(const engine::AudioClip& clip, engine::Log& log) {
   if (auto it = clips_.find(&clip); it != clips_.end()) return it->second;
   auto samples = std::make_shared<ClipSamples>();
-  try {
-    const auto& source = clip.source;
-    if (source.is_object() && source.contains("tone"))
-      *samples = MakeTone(source["tone"], clip.length);
-    else if (source.is_object() && source.contains("file") && source["file"].is_string())
-      *samples = LoadWav(root_ / source["file"].get<std::string>());
-    else
-      throw std::runtime_error("no sound source (give \"file\" or \"tone\")");
-  } catch (const std::exception& e) {
-    log.Warning("sound \"" + clip.name + "\": " + e.what() + "; it stays silent");
-    samples->samples.clear();
+  if (clip.problem.empty()) {
+    try {
+      *samples = std::visit(
+          Overloaded{[&](const engine::SoundFile& file) {
+                       return engine::LoadWav(engine::FileInside(root_, file.path));
+                     },
+                     [](const auto& generated) { return engine::Synthesize(generated); }},
+          engine::ParseSound(clip.source));
+    } catch (const std::exception& e) {
+      log.Warning("sound \"" + clip.name + "\": " + e.what() + "; it stays silent");
+      samples->samples.clear();
+    }
   }
   return clips_.emplace(&clip, std::move(samples)).first->second;
 }

@@ -1,11 +1,7 @@
 // The sound mixer: the engine lists what is sounding each frame (Audio::Playing); the mixer
-// keeps one stream per playing id and mixes them in the audio device's callback thread. Clip
-// sources are decoded once into the mixing format: WAV files (converted from whatever they
-// hold) and generated tones.
-//
-// A tone: {"tone": {"freq": HZ, "length": S, "shape": "sine"|"square"|"triangle",
-// "volume": 0..1}}; defaults 440 Hz, the clip's length, "sine", 0.5. Its ends are faded
-// over a few milliseconds so it does not click.
+// keeps one stream per playing id and mixes them in the audio device's callback thread. Each
+// clip is made once into the mixing format by the engine (platform/engine/sound.h): WAV files
+// decoded and converted, tones, notes and sweeps synthesised.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +9,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "platform/engine/audio.h"
 #include "platform/engine/log.h"
+#include "platform/engine/sound.h"
 
 namespace engine {
 struct AudioClip;
@@ -27,21 +21,14 @@ struct AudioClip;
 
 namespace window {
 
-constexpr int kMixRate = 48000;  // frames per second
-constexpr int kMixChannels = 2;  // interleaved left, right
-
-// A decoded clip: interleaved stereo float frames at kMixRate.
-struct ClipSamples {
-  std::vector<float> samples;
-  std::size_t frames() const { return samples.size() / kMixChannels; }
-};
-
-// Both throw std::runtime_error saying what is wrong with the source.
-ClipSamples MakeTone(const nlohmann::json& tone, float clipLength);
-ClipSamples LoadWav(const std::filesystem::path& file);
+// The device plays the clips' own format.
+constexpr int kMixRate = engine::kClipRate;          // frames per second
+constexpr int kMixChannels = engine::kClipChannels;  // interleaved left, right
+using ClipSamples = engine::ClipSamples;
 
 // Decoded clips by clip, made on first use; a clip that cannot be decoded is one warning and
-// stays silent.
+// stays silent (a clip the loader refused stays silent without one: the loader said it).
+// Sound files are read from inside the asset folder only.
 class ClipCache {
  public:
   explicit ClipCache(std::filesystem::path assetRoot) : root_(std::move(assetRoot)) {}

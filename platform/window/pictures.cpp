@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/pixels.h"
 #include "platform/engine/resources.h"
 
 namespace window {
@@ -94,25 +95,19 @@ Pixmap RenderGlyphs(TTF_Font& font, const std::string& text, engine::Color color
 
 Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
   const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
-  const auto& picture = sprite.picture;
+  // What the loader refused, it has reported already.
+  if (!sprite.problem.empty()) return FallbackPicture(w, h);
   const std::string where = "sprite \"" + sprite.name + "\": ";
-  const bool hasFile = picture.is_object() && picture.contains("file");
-  const bool hasDraw = picture.is_object() && picture.contains("draw");
-  if (hasFile == hasDraw) {
-    log.Warning(where +
-                (hasFile ? "give \"file\" or \"draw\", not both"
-                         : "no picture (give \"file\" or \"draw\")") +
-                "; it is drawn as a magenta box");
+  engine::Picture picture;
+  std::filesystem::path path;
+  try {
+    picture = engine::ParsePicture(sprite.picture);
+    if (!picture.isFile()) return MakeDrawing(picture.drawing, w, h, log);
+    path = engine::FileInside(root_, picture.file);
+  } catch (const std::exception& e) {
+    log.Warning(where + e.what() + "; it is drawn as a magenta box");
     return FallbackPicture(w, h);
   }
-  if (hasDraw) return MakeDrawing(sprite, picture["draw"], log);
-
-  const auto& file = picture["file"];
-  if (!file.is_string() || file.get<std::string>().empty()) {
-    log.Warning(where + "\"file\" is the path of a picture file; it is drawn as a magenta box");
-    return FallbackPicture(w, h);
-  }
-  const auto path = root_ / file.get<std::string>();
   SurfaceHandle surface(IMG_Load(path.c_str()));
   Pixmap out = surface ? PixmapOf(*surface) : Pixmap();
   if (out.width() <= 0) {
@@ -123,38 +118,38 @@ Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
   return out;
 }
 
-Pixmap PictureMaker::MakeDrawing(const engine::Sprite& sprite, const nlohmann::json& draw,
-                                 engine::Log& log) {
-  const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
-  Drawing drawing;
-  try {
-    drawing = ParseDrawing(draw);
-  } catch (const PictureError& e) {
-    log.Warning("sprite \"" + sprite.name + "\": " + e.what() + "; it is drawn as a magenta box");
-    return FallbackPicture(w, h);
+Pixmap PictureMaker::MakeDrawing(const engine::Drawing& drawing, int w, int h, engine::Log& log) {
+  Pixmap out = MakePart(drawing, w, h, log);
+  for (const auto& layer : drawing.layers) {
+    const engine::Rect box = layer.BoxIn(w, h);
+    const Pixmap part = MakePart(layer, PictureSide(box.width), PictureSide(box.height), log);
+    out.DrawTurned(part, box, layer.rotate);
   }
-  Pixmap out = DrawShape(drawing, w, h);
-  if (!drawing.emoji.empty()) {
-    const auto box = EmojiBox(drawing, w, h);
+  return out;
+}
+
+Pixmap PictureMaker::MakePart(const engine::DrawingPart& part, int w, int h, engine::Log& log) {
+  Pixmap out = part.drawsShape ? DrawShape(part, w, h) : Pixmap(w, h);
+  if (!part.emoji.empty()) {
+    const auto box = EmojiBox(part, w, h);
     TTF_Font* font = fonts_.Emoji(log);
-    const Pixmap glyph =
-        font ? RenderGlyphs(*font, drawing.emoji, engine::Color::White()) : Pixmap();
+    const Pixmap glyph = font ? RenderGlyphs(*font, part.emoji, engine::Color::White()) : Pixmap();
     if (glyph.width() > 0)
       DrawFitted(out, glyph, box, true);
     else
       FallbackBox(out, box);
   }
-  if (!drawing.text.empty()) {
-    const auto box = TextBox(drawing, w, h);
+  if (!part.text.empty()) {
+    const auto box = TextBox(part, w, h);
     // The largest size whose line fits the box: measured once, then scaled to fit.
     int pixels = std::max(1, static_cast<int>(box.height * 0.8f));
     TTF_Font* font = fonts_.Text(pixels, log);
     int tw = 0, th = 0;
-    if (font && TTF_SizeUTF8(font, drawing.text.c_str(), &tw, &th) == 0 && tw > box.width) {
+    if (font && TTF_SizeUTF8(font, part.text.c_str(), &tw, &th) == 0 && tw > box.width) {
       pixels = std::max(1, static_cast<int>(static_cast<float>(pixels) * box.width / tw));
       font = fonts_.Text(pixels, log);
     }
-    const Pixmap glyphs = font ? RenderGlyphs(*font, drawing.text, drawing.textColor) : Pixmap();
+    const Pixmap glyphs = font ? RenderGlyphs(*font, part.text, part.textColor) : Pixmap();
     if (glyphs.width() > 0)
       DrawFitted(out, glyphs, box, false);
     else
@@ -179,11 +174,33 @@ Texture MakeTexture(SDL_Renderer& renderer, const Pixmap& pixmap) {
 }
 
 const Texture& Pictures::Of(const engine::Sprite& sprite, engine::Log& log) {
+  if (sprite.pixels) return OfPixels(sprite, log);
   if (auto it = textures_.find(&sprite); it != textures_.end()) return it->second;
   Texture texture = MakeTexture(renderer_, maker_.Make(sprite, log));
   if (!texture.get())
     log.Warning("sprite \"" + sprite.name + "\": no texture for its picture (" + SdlError() + ")");
   return textures_.emplace(&sprite, std::move(texture)).first->second;
+}
+
+const Texture& Pictures::OfPixels(const engine::Sprite& sprite, engine::Log& log) {
+  const engine::PixelImage& pixels = *sprite.pixels;
+  if (auto it = runtime_.find(&pixels); it != runtime_.end() && !it->second.pixels.expired())
+    return it->second.texture;
+  std::erase_if(runtime_, [](const auto& entry) { return entry.second.pixels.expired(); });
+  const bool whole = pixels.width > 0 && pixels.height > 0 &&
+                     pixels.rgba.size() >= static_cast<std::size_t>(pixels.width) *
+                                               static_cast<std::size_t>(pixels.height) * 4;
+  if (!whole) {
+    log.Warning("sprite \"" + sprite.name + "\": its pixels do not fill its picture");
+    return runtime_.insert_or_assign(&pixels, RuntimeTexture{sprite.pixels, Texture{}})
+        .first->second.texture;
+  }
+  Texture texture = MakeTexture(renderer_, Pixmap::FromRgba8(pixels.rgba.data(), pixels.width,
+                                                             pixels.height, pixels.width * 4));
+  if (!texture.get())
+    log.Warning("sprite \"" + sprite.name + "\": no texture for its picture (" + SdlError() + ")");
+  return runtime_.insert_or_assign(&pixels, RuntimeTexture{sprite.pixels, std::move(texture)})
+      .first->second.texture;
 }
 
 const Texture& Pictures::SoftDot() {

@@ -1,13 +1,15 @@
 // Sprite pictures as textures, each made once: an image file decoded from the asset folder,
-// or a drawing (pixmap.h) with its emoji from the colour emoji font and its word in bold
-// type. Whatever cannot be made (a missing file, font or a bad description) is one warning
-// in the log and a magenta box in its place; nothing here throws at the game.
+// or a drawing (platform/engine/drawing.h, its shapes from pixmap.h) with its emoji from the
+// colour emoji font, its word in bold type and its layers. Whatever cannot be made (a missing
+// file, font or a bad description) is one warning in the log and a magenta box in its place;
+// nothing here throws at the game.
 #pragma once
 
 #include <SDL.h>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,7 +19,8 @@
 
 namespace engine {
 struct Sprite;
-}
+struct PixelImage;
+}  // namespace engine
 
 namespace window {
 
@@ -58,12 +61,15 @@ class PictureMaker {
  public:
   PictureMaker(Fonts& fonts, std::filesystem::path assetRoot)
       : fonts_(fonts), root_(std::move(assetRoot)) {}
-  // A "draw" sprite's picture at its pixel size, or the fallback. File pictures are decoded
-  // here too (their own size).
+  // A "draw" sprite's picture at its pixel size, its layers drawn in order over it, or the
+  // fallback. File pictures are decoded here too (their own size), from inside the asset
+  // folder only. A sprite the loader refused is the fallback without a word (it was said).
   Pixmap Make(const engine::Sprite& sprite, engine::Log& log);
 
  private:
-  Pixmap MakeDrawing(const engine::Sprite& sprite, const nlohmann::json& draw, engine::Log& log);
+  Pixmap MakeDrawing(const engine::Drawing& drawing, int width, int height, engine::Log& log);
+  // One part in a box of its own: its shape (when it has one), emoji and word.
+  Pixmap MakePart(const engine::DrawingPart& part, int width, int height, engine::Log& log);
   Fonts& fonts_;
   std::filesystem::path root_;
 };
@@ -82,15 +88,25 @@ class Pictures {
  public:
   Pictures(SDL_Renderer& renderer, Fonts& fonts, std::filesystem::path assetRoot)
       : renderer_(renderer), maker_(fonts, std::move(assetRoot)) {}
+  // A sprite made at run time (with pixels) has its texture while its pixels live.
   const Texture& Of(const engine::Sprite& sprite, engine::Log& log);
   // A small round soft dot (white, fading to its rim), tinted per particle.
   const Texture& SoftDot();
-  std::size_t size() const { return textures_.size(); }
+  std::size_t size() const { return textures_.size() + runtime_.size(); }
 
  private:
+  const Texture& OfPixels(const engine::Sprite& sprite, engine::Log& log);
+
   SDL_Renderer& renderer_;
   PictureMaker maker_;
   std::map<const engine::Sprite*, Texture> textures_;
+  // Run-time pictures by their pixels. An entry whose pixels are gone is dropped before a
+  // new one is made, so new pixels at a freed address never find an old texture.
+  struct RuntimeTexture {
+    std::weak_ptr<const engine::PixelImage> pixels;
+    Texture texture;
+  };
+  std::map<const engine::PixelImage*, RuntimeTexture> runtime_;
   Texture dot_;
 };
 

@@ -1,8 +1,7 @@
-// CPU pictures: compositing with premultiplied alpha, the drawing description and its shapes.
+// CPU pictures: compositing with premultiplied alpha, and the shapes of drawings.
 #include "platform/window/pixmap.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace window {
@@ -25,43 +24,22 @@ void Over(Premultiplied& dst, const Premultiplied& src) {
   dst = {src.r + dst.r * keep, src.g + dst.g * keep, src.b + dst.b * keep, src.a + dst.a * keep};
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-float Number(const nlohmann::json& j, const std::string& member, float min) {
-  if (!j.is_number()) throw PictureError("\"" + member + "\" is a number");
-  const float v = j.get<float>();
-  if (!std::isfinite(v) || v < min)
-    throw PictureError("\"" + member + "\" must be " + (min > 0 ? "above 0" : "0 or more"));
-  return v;
-}
-
-std::string Word(const nlohmann::json& j, const std::string& member) {
-  if (!j.is_string() || j.get<std::string>().empty())
-    throw PictureError("\"" + member + "\" is a text");
-  return j.get<std::string>();
-}
-
 // Signed distance from a point (relative to the picture's centre) to the shape's edge:
 // negative inside.
-float Distance(const Drawing& d, float px, float py, float hw, float hh) {
+float Distance(const engine::DrawingPart& d, float px, float py, float hw, float hh) {
   switch (d.shape) {
-    case Drawing::Shape::Rect:
+    case engine::DrawingPart::Shape::Rect:
       return std::max(std::abs(px) - hw, std::abs(py) - hh);
-    case Drawing::Shape::RoundRect: {
+    case engine::DrawingPart::Shape::RoundRect: {
       const float r =
           std::clamp(d.radius < 0 ? 0.4f * std::min(hw, hh) : d.radius, 0.0f, std::min(hw, hh));
       const float qx = std::abs(px) - (hw - r), qy = std::abs(py) - (hh - r);
       const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
       return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
     }
-    case Drawing::Shape::Circle:
+    case engine::DrawingPart::Shape::Circle:
       return std::sqrt(px * px + py * py) - std::min(hw, hh);
-    case Drawing::Shape::Ellipse: {
+    case engine::DrawingPart::Shape::Ellipse: {
       // A close approximation of the distance to an ellipse, exact on the axes.
       const float k0 = std::sqrt((px / hw) * (px / hw) + (py / hh) * (py / hh));
       const float k1 =
@@ -134,6 +112,42 @@ void Pixmap::DrawScaled(const Pixmap& src, float x, float y, float w, float h) {
   }
 }
 
+void Pixmap::DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees) {
+  if (src.width_ <= 0 || src.height_ <= 0 || box.width <= 0 || box.height <= 0) return;
+  if (degrees == 0) return DrawScaled(src, box.x, box.y, box.width, box.height);
+  const float turn = degrees * engine::math::kDeg2Rad;
+  const float c = std::cos(turn), s = std::sin(turn);
+  const engine::Vector2 mid = box.center();
+  const float halfW = (std::abs(box.width * c) + std::abs(box.height * s)) / 2;
+  const float halfH = (std::abs(box.width * s) + std::abs(box.height * c)) / 2;
+  const int left = std::max(0, static_cast<int>(std::floor(mid.x - halfW)));
+  const int top = std::max(0, static_cast<int>(std::floor(mid.y - halfH)));
+  const int right = std::min(width_, static_cast<int>(std::ceil(mid.x + halfW)));
+  const int bottom = std::min(height_, static_cast<int>(std::ceil(mid.y + halfH)));
+  const float sx = static_cast<float>(src.width_) / box.width;
+  const float sy = static_cast<float>(src.height_) / box.height;
+  constexpr int kSub = 3;  // samples a pixel and axis, which smooth the turned edges
+  constexpr float kWeight = 1.0f / (kSub * kSub);
+  for (int py = top; py < bottom; ++py)
+    for (int px = left; px < right; ++px) {
+      Premultiplied sum;
+      for (int j = 0; j < kSub; ++j)
+        for (int i = 0; i < kSub; ++i) {
+          const float dx = static_cast<float>(px) + (static_cast<float>(i) + 0.5f) / kSub - mid.x;
+          const float dy = static_cast<float>(py) + (static_cast<float>(j) + 0.5f) / kSub - mid.y;
+          // Turned back (rows go down, so clockwise is the usual positive turn).
+          const float u = (c * dx + s * dy + box.width / 2) * sx;
+          const float v = (-s * dx + c * dy + box.height / 2) * sy;
+          if (u < 0 || v < 0 || u >= static_cast<float>(src.width_) ||
+              v >= static_cast<float>(src.height_))
+            continue;
+          const auto p = src.Sample(u, v);
+          sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b, sum.a + p.a};
+        }
+      Over(at(px, py), {sum.r * kWeight, sum.g * kWeight, sum.b * kWeight, sum.a * kWeight});
+    }
+}
+
 std::vector<std::uint8_t> Pixmap::ToRgba8() const {
   std::vector<std::uint8_t> out(pixels_.size() * 4);
   const auto byte = [](float v) {
@@ -160,77 +174,7 @@ Pixmap Pixmap::FromRgba8(const std::uint8_t* rgba, int width, int height, int pi
   return out;
 }
 
-Color ParseColor(const nlohmann::json& j, const std::string& member) {
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    std::array<float, 4> c{1, 1, 1, 1};
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number() || j[i].get<float>() < 0 || j[i].get<float>() > 1)
-        throw PictureError("\"" + member + "\": colour parts are numbers from 0 to 1");
-      c[i] = j[i].get<float>();
-    }
-    return {c[0], c[1], c[2], c[3]};
-  }
-  if (j.is_string()) {
-    const auto s = j.get<std::string>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      std::array<float, 4> c{1, 1, 1, 1};
-      bool good = true;
-      for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-        const int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
-        good = good && hi >= 0 && lo >= 0;
-        c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-      }
-      if (good) return {c[0], c[1], c[2], c[3]};
-    }
-  }
-  throw PictureError("\"" + member + "\" is a colour: \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
-}
-
-Drawing ParseDrawing(const nlohmann::json& draw) {
-  if (!draw.is_object()) throw PictureError("\"draw\" is an object such as {\"shape\": \"rect\"}");
-  Drawing d;
-  for (const auto& [key, value] : draw.items()) {
-    if (key == "shape") {
-      const std::string shape = value.is_string() ? value.get<std::string>() : "";
-      if (shape == "rect")
-        d.shape = Drawing::Shape::Rect;
-      else if (shape == "roundrect")
-        d.shape = Drawing::Shape::RoundRect;
-      else if (shape == "circle")
-        d.shape = Drawing::Shape::Circle;
-      else if (shape == "ellipse")
-        d.shape = Drawing::Shape::Ellipse;
-      else
-        throw PictureError("\"shape\" is one of \"rect\", \"roundrect\", \"circle\", \"ellipse\"");
-    } else if (key == "color") {
-      d.color = ParseColor(value, key);
-    } else if (key == "radius") {
-      d.radius = Number(value, key, 0);
-    } else if (key == "outline") {
-      d.outline = ParseColor(value, key);
-      d.hasOutline = true;
-    } else if (key == "width") {
-      d.outlineWidth = Number(value, key, 1e-3f);
-    } else if (key == "emoji") {
-      d.emoji = Word(value, key);
-    } else if (key == "text") {
-      d.text = Word(value, key);
-    } else if (key == "textColor") {
-      d.textColor = ParseColor(value, key);
-    } else {
-      throw PictureError("unknown member \"" + key + "\" of \"draw\"");
-    }
-  }
-  if (draw.contains("radius") && d.shape != Drawing::Shape::RoundRect)
-    throw PictureError("\"radius\" belongs to a \"roundrect\"");
-  if (draw.contains("width") && !d.hasOutline)
-    throw PictureError("\"width\" is the width of an \"outline\", which is not given");
-  if (draw.contains("textColor") && d.text.empty())
-    throw PictureError("\"textColor\" is the colour of a \"text\", which is not given");
-  return d;
-}
-
-Pixmap DrawShape(const Drawing& drawing, int width, int height) {
+Pixmap DrawShape(const engine::DrawingPart& drawing, int width, int height) {
   Pixmap out(width, height);
   const float hw = static_cast<float>(width) / 2, hh = static_cast<float>(height) / 2;
   const float band = std::min(drawing.outlineWidth, std::min(hw, hh));
@@ -250,7 +194,7 @@ Pixmap DrawShape(const Drawing& drawing, int width, int height) {
   return out;
 }
 
-engine::Rect EmojiBox(const Drawing& drawing, int width, int height) {
+engine::Rect EmojiBox(const engine::DrawingPart& drawing, int width, int height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   if (drawing.text.empty()) {
     const float side = 0.8f * std::min(w, h);
@@ -260,7 +204,7 @@ engine::Rect EmojiBox(const Drawing& drawing, int width, int height) {
   return {(w - side) / 2, 0.36f * h - side / 2, side, side};
 }
 
-engine::Rect TextBox(const Drawing& drawing, int width, int height) {
+engine::Rect TextBox(const engine::DrawingPart& drawing, int width, int height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   if (drawing.emoji.empty()) return {0.08f * w, 0.2f * h, 0.84f * w, 0.6f * h};
   return {0.08f * w, 0.68f * h, 0.84f * w, 0.26f * h};

@@ -1,33 +1,16 @@
 // Pictures drawn on the CPU before they become textures: an RGBA pixmap (premultiplied
-// alpha), the drawing description of a sprite (its "draw" member) and the shapes it names,
-// rasterised with smooth edges, and scaled compositing of glyph bitmaps onto a pixmap.
-//
-// A drawing, all members optional except that it must be an object:
-//   {"shape": "rect" | "roundrect" | "circle" | "ellipse"     (default "rect")
-//    "color": "#rrggbb" | "#rrggbbaa" | [r, g, b] | [r, g, b, a]   (0..1; default white)
-//    "radius": PIXELS        corner radius of a roundrect (default a fifth of the short side)
-//    "outline": COLOUR, "width": PIXELS     a border inside the shape (width default 4)
-//    "emoji": "🎂"           one emoji, drawn in colour, centred (above the word if both)
-//    "text": "Play", "textColor": COLOUR    a word in bold type, centred (default white)}
-// Sizes are in the sprite's own pixels; the shape fills the sprite's whole rectangle (a
-// circle is the largest one that fits, centred).
+// alpha), the shapes of a drawing (platform/engine/drawing.h) rasterised with smooth edges,
+// and scaled or turned compositing of one pixmap onto another (glyphs, layers). A part's
+// shape fills its whole box (a circle is the largest one that fits, centred).
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
+#include "platform/engine/drawing.h"
 #include "platform/engine/math.h"
 
 namespace window {
-
-// A drawing description that cannot be drawn: says which member is wrong and why.
-class PictureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct Premultiplied {
   float r = 0, g = 0, b = 0, a = 0;
@@ -52,6 +35,9 @@ class Pixmap {
   // Draws `src` over this pixmap, scaled into the rectangle (x, y, w, h) in this pixmap's
   // pixels; shrinking averages the source pixels under each target pixel.
   void DrawScaled(const Pixmap& src, float x, float y, float w, float h);
+  // Draws `src` over this pixmap fitted to `box`, turned `degrees` clockwise about the box's
+  // centre; edges are smoothed.
+  void DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees);
   // RGBA bytes, straight alpha, rows top to bottom (what a texture upload takes).
   std::vector<std::uint8_t> ToRgba8() const;
   static Pixmap FromRgba8(const std::uint8_t* rgba, int width, int height, int pitch);
@@ -70,30 +56,12 @@ class Pixmap {
   std::vector<Premultiplied> pixels_;
 };
 
-struct Drawing {
-  enum class Shape { Rect, RoundRect, Circle, Ellipse };
-  Shape shape = Shape::Rect;
-  engine::Color color = engine::Color::White();
-  float radius = -1;  // negative: the default for the size
-  bool hasOutline = false;
-  engine::Color outline = engine::Color::Black();
-  float outlineWidth = 4;
-  std::string emoji;
-  std::string text;
-  engine::Color textColor = engine::Color::White();
-};
-
-// Reads a "draw" member; throws PictureError naming the member and what is wrong.
-Drawing ParseDrawing(const nlohmann::json& draw);
-// "#rrggbb", "#rrggbbaa", [r, g, b] or [r, g, b, a] from 0 to 1; throws PictureError.
-engine::Color ParseColor(const nlohmann::json& j, const std::string& member);
-
-// The drawing's shape (fill and outline) at width × height pixels, edges smoothed.
-Pixmap DrawShape(const Drawing& drawing, int width, int height);
-// Where the emoji and the word go inside a picture of this size: the emoji fills most of the
+// The part's shape (fill and outline) at width × height pixels, edges smoothed.
+Pixmap DrawShape(const engine::DrawingPart& part, int width, int height);
+// Where the emoji and the word go inside a part of this size: the emoji fills most of the
 // short side, or the upper part when there is also a word; the word takes the lower part.
-engine::Rect EmojiBox(const Drawing& drawing, int width, int height);
-engine::Rect TextBox(const Drawing& drawing, int width, int height);
+engine::Rect EmojiBox(const engine::DrawingPart& part, int width, int height);
+engine::Rect TextBox(const engine::DrawingPart& part, int width, int height);
 // A picture that could not be made: magenta with a dark border, so it shows at once.
 Pixmap FallbackPicture(int width, int height);
 

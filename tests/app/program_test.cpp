@@ -73,6 +73,8 @@ TEST_F(Program, TheSceneCheckPassesOnTheShippedAssetsAndNamesEveryBreakage) {
   };
   byId("canvas")["components"].push_back({{"type", "Whisk"}});
   byId("camera")["components"][0]["zoom"] = 3;
+  byId("ads")["components"][0]["PrivacyPolicy"] = "https://dovrenna.com/privacy\r\nX-Injected: 1";
+  objects.push_back({{"id", "back"}, {"components", {{{"type", "StaticRef"}}}}});
   std::ofstream(sceneFile) << scene.dump(2);
 
   o = RunProgram({"--check-scenes", "--assets", copy.path().string()});
@@ -82,10 +84,12 @@ TEST_F(Program, TheSceneCheckPassesOnTheShippedAssetsAndNamesEveryBreakage) {
       R"(scene Startup: object "canvas" (Canvas), component Whisk: unknown component type)",
       R"(scene Startup: object "camera" (Main Camera), component Camera, field zoom: no such field)",
       R"(scene Startup: object "stop" (stop), component Button, field onClick: entry 0: no object with id "nobody")",
+      R"(scene Startup: object "ads" (AdsManager), component AdsManager: "PrivacyPolicy": the address "https://dovrenna.com/privacy\r\nX-Injected: 1" is not an http, https or market address without control characters or blanks)",
+      R"(scene Startup: object "back" (back), component StaticRef: "ExitPanal" is empty: the back key has no exit panel to open)",
   };
   for (const auto& line : expected)
     EXPECT_NE(o.out.find(line + "\n"), std::string::npos) << line << "\nin\n" << o.out;
-  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 4) << o.out;
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 6) << o.out;
 }
 
 TEST_F(Program, AScriptEndsTheRunWhenItIsDoneOrWhenAStepFails) {
@@ -130,10 +134,34 @@ TEST_F(Program, TheServicesFollowTheProfileAndTheScriptSwitchesTheNetwork) {
 TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
   struct Case {
     std::vector<std::string> args;
-    const char* err;
+    std::string err;
     const char* environment = "";
   };
+  // Script and profile files that cannot be used, each named in the message.
+  const auto file = [&](const char* name, const std::string& text) {
+    std::ofstream(data.path() / name) << text;
+    return (data.path() / name).string();
+  };
+  const std::string notJson = file("notjson.json", "tap Play");
+  const std::string huge = file("huge.json", R"([{"wait": 1e400}])");
+  const std::string deep = file("deep.json", std::string(100000, '[') + std::string(100000, ']'));
+  const std::string folder = (data.path() / "folder.json").string();
+  fs::create_directory(folder);
+  const auto run = [&](const char* option, const std::string& path) {
+    return std::vector<std::string>{"--headless", "--data-dir", (data.path() / "data").string(),
+                                    option, path};
+  };
   const std::vector<Case> cases = {
+      {run("--script", notJson),
+       "dovrenna: script " + notJson + ": the script is not valid JSON: "},
+      {run("--script", huge),
+       "dovrenna: script " + huge + ": step 1 at \"wait\": the script is not valid JSON: "},
+      {run("--script", deep),
+       "dovrenna: script " + deep + ": step 1: the script is nested more than 64 levels deep"},
+      {run("--script", folder), "dovrenna: script " + folder + " cannot be read: it is a folder\n"},
+      {run("--profile", folder),
+       "dovrenna: profile " + folder + " cannot be read: it is a folder\n"},
+      {run("--profile", huge), "dovrenna: profile " + huge + " is not valid JSON: "},
       {{"--frames", "ten"}, "dovrenna: --frames: \"ten\" is not a whole number 1 or more\nusage:"},
       {{"--bogus"}, "dovrenna: unknown option --bogus\nusage: dovrenna"},
       {{"--headless", "--screenshot", "shot.png"}, "--screenshot is a picture of the window"},
@@ -144,7 +172,7 @@ TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
   };
   for (const auto& c : cases) {
     const auto o = RunProgram(c.args, c.environment);
-    EXPECT_EQ(o.code, 2) << c.args[0];
+    EXPECT_EQ(o.code, 2) << c.args.back();
     EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
   }

@@ -7,9 +7,12 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "game/flow/loading_in_game.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "tests/support/harness.h"
@@ -25,6 +28,16 @@ class Door : public Component {
  public:
   std::string to;
   void OnMouseUp() override { world().scenes().LoadScene(to); }
+};
+
+// Hands over to `to` through the loading scene when a press on its collider is released.
+class HandOver : public Component {
+ public:
+  std::string to;
+  void OnMouseUp() override {
+    game::LoadingInGame::sceneToBeLoad = to;
+    world().scenes().LoadScene(game::LoadingInGame::kSceneName);
+  }
 };
 
 // Stops game time, as a game stuck on a pause would.
@@ -55,6 +68,9 @@ class Grumbler : public Component {
 
 void RegisterTypes(engine::Registry& r) {
   r.Add<Door>("Door").Field("to", &Door::to);
+  r.Add<HandOver>("HandOver").Field("to", &HandOver::to);
+  r.Add<game::LoadingInGame>("LoadingInGame")
+      .Op("loadTheScene", &game::LoadingInGame::loadTheScene);
   r.Add<Freezer>("Freezer");
   r.Add<Clock>("Clock").Field("quitAt", &Clock::quitAt);
   r.Add<Grumbler>("Grumbler");
@@ -114,6 +130,31 @@ TEST_F(RunTest, AutoplayPlaysEachScenesWalkthroughUntilTheRunComesBackRound) {
   EXPECT_EQ(out.str(), "scene Counter t=0.02\nscene Oven t=0.57\nscene Counter t=1.62\n");
 }
 
+TEST_F(RunTest, AutoplayPlaysTheLoadingScenesWalkthroughEachTimeItComes) {
+  auto handOverTo = [](const char* id, const char* to) {
+    return json{{"id", id},
+                {"components", {{{"type", "BoxCollider"}}, {{"type", "HandOver"}, {"to", to}}}}};
+  };
+  Write("project.json", json{{"scenes", {"Counter", "LoadingInGame", "Oven"}}});
+  Write("scenes/Counter.json", Scene({handOverTo("Go", "Oven")}));
+  Write("scenes/Oven.json", Scene({handOverTo("Back", "Counter")}));
+  Write("scenes/LoadingInGame.json",
+        Scene({{{"id", "loading"}, {"components", {{{"type", "LoadingInGame"}}}}}}));
+  Write("walkthroughs/Counter.json", json::parse(R"([{"wait": 0.5}, {"tap": "Go"}])"));
+  Write("walkthroughs/Oven.json", json::parse(R"([{"wait": 0.5}, {"tap": "Back"}])"));
+  Write("walkthroughs/LoadingInGame.json", json::array());
+  options.autoplay = options.trace = true;
+  EXPECT_EQ(RunIt(), 0) << err.str();
+  game::LoadingInGame::sceneToBeLoad = game::LoadingInGame::kInitialTarget;
+  std::vector<std::string> scenes;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    scenes.push_back(line.substr(0, line.find(" t=")));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"scene Counter", "scene LoadingInGame", "scene Oven",
+                                              "scene LoadingInGame", "scene Counter"}))
+      << out.str();
+}
+
 TEST_F(RunTest, AutoplayFailsOnAFailingStepAMissingWalkthroughOrAStall) {
   options.autoplay = true;
   Write("walkthroughs/Counter.json", json::parse(R"([{"tap": "Go"}])"));
@@ -168,6 +209,24 @@ TEST_F(RunTest, SecondsCountGameTimeAndAFrozenGameStopsAfterTheRealTimeGuard) {
       std::string::npos)
       << err.str();
   EXPECT_EQ(Prefs().GetInt("frames"), 3601);
+}
+
+TEST_F(RunTest, AScriptWaitingOnGameTimeThatStandsStillFailsNamingTheStep) {
+  // As a back press would leave it behind the exit panel: paused, with nobody to close it.
+  Write("scenes/Counter.json",
+        Scene({{{"id", "clock"}, {"components", {{{"type", "Clock"}}, {{"type", "Freezer"}}}}}}));
+  std::ofstream(data.path() / "script.json") << R"([{"back": true}, {"wait": 2}])";
+  options.script = data.path() / "script.json";
+  for (const std::optional<double> seconds : {std::optional<double>{}, std::optional<double>{30}}) {
+    SCOPED_TRACE(seconds ? "with --seconds" : "without --seconds");
+    options.seconds = seconds;
+    EXPECT_EQ(RunIt(), 1);
+    EXPECT_NE(err.str().find("script " + options.script.string() +
+                             R"(: step 2 {"wait":2}: game time stands still: 0.00 of 2.00 game )"
+                             "seconds passed in 60.0"),
+              std::string::npos)
+        << err.str();
+  }
 }
 
 TEST_F(RunTest, TheGameQuittingEndsTheRunAndSavesThePreferences) {

@@ -50,19 +50,24 @@ bool HasReport(const std::vector<nlohmann::json>& events, const std::string& fra
   return false;
 }
 
-TEST(ShippedRun, AutoplayGoesFromStartUpToTheFirstBakingSceneAndAgainWithoutThePolicy) {
+TEST(ShippedRun, AutoplayBakesThroughTheKitchenBackToTheHomePageAndAgainWithoutThePolicy) {
   testing_support::TempFolder data;
   const std::vector<std::string> args{"--headless", "--autoplay", "--trace", "--data-dir",
                                       data.path().string()};
-  const std::vector<std::string> order{"Startup", "HomePage", "LoadingInGame", "Selection"};
+  // Every hand-over between baking scenes passes the loading scene.
+  const std::vector<std::string> order{"Startup",       "HomePage", "LoadingInGame", "Selection",
+                                       "LoadingInGame", "Scene2",   "LoadingInGame", "Scene4",
+                                       "LoadingInGame", "Scene3",   "LoadingInGame"};
 
   for (int launch = 1; launch <= 2; ++launch) {
     SCOPED_TRACE(launch);
     const auto run = RunProgram(args);
     ASSERT_EQ(run.code, 0) << run.err;
     const auto scenes = Scenes(run.out);
-    ASSERT_GE(scenes.size(), order.size()) << run.out;
-    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), order) << run.out;
+    ASSERT_GT(scenes.size(), order.size()) << run.out;
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + order.size()), order)
+        << run.out;
+    EXPECT_EQ(scenes.back(), "HomePage") << run.out;
 
     const auto events = Events(data.path() / "events.jsonl");
     // The first launch waits on the policy panel before the ads start; a later one starts
@@ -78,6 +83,7 @@ TEST(ShippedRun, AutoplayGoesFromStartUpToTheFirstBakingSceneAndAgainWithoutTheP
   }
   const auto prefs = nlohmann::json::parse(ReadText(data.path() / "prefs.json"));
   EXPECT_EQ(prefs["int"]["PrivacyPolicy"], 1);
+  for (const char* done : {"s2btn", "s3btn", "s4btn"}) EXPECT_EQ(prefs["int"][done], 1) << done;
 }
 
 TEST(ShippedRun, TheShippedScenesPassTheSceneCheck) {

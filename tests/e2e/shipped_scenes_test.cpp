@@ -12,6 +12,7 @@
 #include "platform/engine/ui.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/grown_ups_gate.h"
 
 namespace {
 
@@ -90,10 +91,11 @@ TEST_F(ShippedGame, TheHomePageMenuOpensAndClosesEveryPanel) {
     tw().Tap(c.close);
     EXPECT_FALSE(Shown(c.panel));
   }
-  // Rating asks for the store's review sheet right in the game.
+  // Rating asks for the store's review sheet right in the game, once a grown-up lets it.
   tw().Tap("RateButton");
   tw().Tap("RateUsButton");
   EXPECT_FALSE(Shown("ratePanel"));
+  ASSERT_TRUE(testing_support::PassGate(tw()));
   tw().StepSeconds(1);
   EXPECT_EQ(svc().events().Count("review", "RequestReviewFlow"), 1u);
 
@@ -132,10 +134,13 @@ TEST_F(ShippedGame, TheSoundSwitchesAgreeAndTheSettingsAreStored) {
   tw().Tap("SettingsSoundOn");
   EXPECT_EQ(tw()->audio().masterVolume(), 0);
   EXPECT_TRUE(Shown("SettingsSoundOff"));
+  // The ads settings are the grown-ups'.
   const bool personalizedBefore = tw()->prefs().GetInt("PersonalizedAds", 0) != 0;
   tw().Tap(personalizedBefore ? "SettingsAdsOff" : "SettingsAdsOn");
+  ASSERT_TRUE(testing_support::PassGate(tw()));
   EXPECT_EQ(tw()->prefs().GetInt("PersonalizedAds", 0) != 0, !personalizedBefore);
   tw().Tap("PrivacyOptionsButton");  // the consent SDK's privacy options
+  ASSERT_TRUE(testing_support::PassGate(tw()));
   tw().Step(2);
   EXPECT_EQ(svc().events().Count("consent", "ShowPrivacyOptionsForm"), 1u);
 }
@@ -149,7 +154,7 @@ TEST_F(ShippedGame, PlayStartsARunThroughTheLoadingSceneIntoTheKitchenAndHomeAga
   tw().Tap("TapToStart");
   EXPECT_TRUE(tw().StepUntil([&] { return Scene() == "LoadingInGame"; }, 2));
   ASSERT_TRUE(tw().StepUntil([&] { return Scene() == "Selection"; }, 60 * 5));
-  tw().Tap("HomeButton");
+  tw().Tap("BackButton");  // the kitchen's way home
   ASSERT_TRUE(tw().StepUntil([&] { return Scene() == "HomePage"; }, 60 * 5));
 
   // Without a tap the card goes on by itself 5 s after its prompt.

@@ -14,6 +14,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/grown_ups_gate.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ constexpr const char* kReviewScene = R"({"objects": [
 class ReviewProgram {
  public:
   ReviewProgram(const services::Profile& profile, const testing_support::TempFolder& data)
-      : serviced_(
-            testing_support::GameServicedOptions({.profile = profile, .dataDir = data.path()})) {
+      : serviced_(testing_support::GameServicedOptions(
+            {.profile = profile, .assets = DOVRENNA_SOURCE_ASSETS, .dataDir = data.path()})) {
     tw()->prefs().SetInt("UseLogs", 1);  // keeps the ads manager from silencing the log
     FirebaseManager::Initialize(tw().world());
     EXPECT_TRUE(tw().StepUntil([] { return FirebaseManager::hasInitialized.load(); }));
@@ -41,10 +42,11 @@ class ReviewProgram {
     tw().Step();
   }
 
-  // Taps the review button and waits long enough for any flow to finish (the sheet closes
-  // by itself 2 s after it opens).
+  // Taps the review button, passes the grown-ups' gate when it asks, and waits long enough
+  // for any flow to finish (the sheet closes by itself 2 s after it opens).
   void Rate() {
     InAppReview::Instance->ShowInGameRating();
+    testing_support::PassGate(tw());
     tw().StepSeconds(4);
   }
   std::size_t Count(const char* service, const char* call) {

@@ -185,12 +185,32 @@ TEST_F(SettingsPanelTest, EmptyAddressesAndOtherKindsAreReportedAndNeverOpened) 
   EXPECT_EQ(problems.size(), 4u);
 }
 
+TEST_F(SettingsPanelTest, AnAddressThatIsMoreThanOneWordIsReportedAndNeverOpened) {
+  Addresses bad;
+  bad.privacy = R"(https://dovrenna.com/privacy\r\nX-Injected: 1)";  // as the scene file writes it
+  bad.developer = "https://dovrenna.example/more games";
+  Open(std::nullopt, std::nullopt, bad);
+  for (const char* link : {"Privacy", "MoreGames"}) tw().Tap(link);
+  EXPECT_TRUE(Opened().empty());
+  EXPECT_TRUE(tw()->log().Contains(
+      R"(the privacy-policy page's address "https://dovrenna.com/privacy\r\nX-Injected: 1" holds )"
+      "a control character or a blank; nothing opened"));
+  std::vector<std::string> problems;
+  panel().CheckSetup(problems);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[1].find(R"("https://dovrenna.example/more games" holds a control character)"),
+            std::string::npos)
+      << problems[1];
+}
+
 TEST(SettingsPanelAddress, OnlyWebAndStoreSchemesAreOpenable) {
   for (const char* ok :
        {"https://a.example/", "http://a.example", "HTTPS://A.EXAMPLE", "market://details?id=x"})
     EXPECT_TRUE(services::IsOpenableAddress(ok)) << ok;
   for (const char* no : {"", "a.example/page", " https://a.example", "://x", "ftp://a.example",
-                         "file:///x", "intent://x#Intent;end", "javascript:x", "1http://x"})
+                         "file:///x", "intent://x#Intent;end", "javascript:x", "1http://x",
+                         "https://a.example/\r\nX: 1", "https://a.example/ ", "http://a\tb",
+                         "https://a.example/\x1b", "https://a.example/\x7f", "market://x\n"})
     EXPECT_FALSE(services::IsOpenableAddress(no)) << no;
 }
 

@@ -65,6 +65,52 @@ TEST_F(AdBreaks, ACoveredBreakShowsTheCoverASecondBeforeTheAdAndDropsItHalfASeco
   EXPECT_FALSE(CoverUp());
 }
 
+TEST_F(AdBreaks, TheCoverGoesHalfASecondAfterTheAskAndTheBreakEndsASecondLater) {
+  // The player keeps the ad open past the break's own end.
+  profile.applovin.closeAfter = profile.admob.closeAfter = 5;
+  struct Case {
+    int style;
+    double askedAt;  // the covered break shows its cover a second before asking
+  };
+  for (const Case& c : {Case{0, 1.0}, Case{1, 0.0}}) {
+    SCOPED_TRACE(c.style);
+    Open();
+    ads().MrecStatus = true;
+    gm().LoadingScreen->SetActive(true);  // an uncovered break behind the loading overlay
+    gm().ShowInterStatialAds(c.style, "Kitchen_inter", {}, 0);
+    tw().StepSeconds(c.askedAt + 0.45);
+    EXPECT_EQ(Shown(), 1u);
+    EXPECT_TRUE(CoverUp());
+    tw().StepSeconds(0.1);
+    EXPECT_FALSE(CoverUp());
+    EXPECT_TRUE(ads().MrecStatus);  // the break is still open
+    tw().StepSeconds(0.9);
+    EXPECT_TRUE(ads().MrecStatus);
+    tw().StepSeconds(0.1);
+    EXPECT_FALSE(ads().MrecStatus);
+  }
+}
+
+TEST_F(AdBreaks, ABreakEndsOnceWhicheverEndComesFirst) {
+  // The ad closes before the routine's own end: that end must then change nothing.
+  profile.applovin.closeAfter = profile.admob.closeAfter = 0.2;
+  Open();
+  ads().MrecStatus = true;
+  gm().ShowInterStatialAds(1, "Kitchen_inter", {}, 0);
+  tw().StepSeconds(0.4);
+  EXPECT_FALSE(ads().MrecStatus);  // ended by the close
+  tw().StepSeconds(0.6);
+  // Something shows the cover and the MREC again before the routine's last step.
+  gm().LoadingScreen->SetActive(true);
+  ads().MrecStatus = true;
+  tw().StepSeconds(1);
+  EXPECT_TRUE(CoverUp());
+  EXPECT_TRUE(ads().MrecStatus);
+  gm().HandleAfterAdCompletion();
+  EXPECT_TRUE(CoverUp());
+  EXPECT_TRUE(ads().MrecStatus);
+}
+
 TEST_F(AdBreaks, AnUncoveredBreakAsksAtOnce) {
   Open();
   gm().ShowInterStatialAds(1, "Kitchen_inter", {}, 0);

@@ -1,8 +1,11 @@
-// The loading scene: game time restored on entry, the target opened 3.1 s after it starts,
-// and the target kept from one hand-over to the next.
+// The loading scene: game time restored on entry, the target opened 3.1 s after it starts
+// (the home page for a target missing from the build list), and the target kept from one
+// hand-over to the next.
 #include "game/flow/loading_in_game.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "game/flow/static_ref.h"
 #include "platform/engine/ui.h"
@@ -45,6 +48,21 @@ TEST(LoadingInGame, OpensSelectionFirstThenTheLastTargetWhenNoneIsWritten) {
   tw.LoadScene("LoadingInGame");
   tw.StepSeconds(3.2);
   EXPECT_EQ(ActiveScene(tw), "Scene7");
+}
+
+TEST(LoadingInGame, ATargetMissingFromTheBuildListIsReportedAndTheHomePageOpensInstead) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  flow_test::AddHandOverScenes(tw, {"HomePage"});
+  LoadingInGame::sceneToBeLoad = "Scnee4";
+
+  tw.LoadScene("LoadingInGame");
+  tw.StepSeconds(3.2);
+  EXPECT_EQ(ActiveScene(tw), "HomePage");
+  bool named = false;
+  for (const auto& line : tw->log().Lines())
+    named = named || (line.level == engine::LogLevel::Error &&
+                      line.text.find("'Scnee4' is not in the build list") != std::string::npos);
+  EXPECT_TRUE(named);
 }
 
 TEST(LoadingInGame, HidesTheExitPanelOfABackKeyThatSurvivedTheLoad) {

@@ -89,6 +89,21 @@ TEST(BackKey, OpensTheExitPanelAndClosingItRestoresTimeSoundAndThePlayField) {
   EXPECT_EQ(panelSound.clip, tw.resources().FindClip("PanelClose"));
 }
 
+TEST(BackKey, WithoutAnExitPanelItWarnsAndLeavesTheGameRunning) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  tw.LoadSceneText("Scene4", R"({"objects": [
+    {"id": "back", "name": "Back", "components": [{"type": "StaticRef"}]}]})");
+  tw.PressBack();
+  EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
+  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_TRUE(tw->log().Contains("StaticRef on 'Back': no ExitPanal to show"));
+  // The checker names the missing field.
+  std::vector<std::string> problems;
+  tw.Object("Back").GetComponent<game::StaticRef>()->CheckSetup(problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("\"ExitPanal\" is empty", 0), 0u) << problems[0];
+}
+
 TEST(BackKey, IsIgnoredInTheLoadingScene) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
   tw.LoadSceneText("LoadingInGame", kBackOnly);

@@ -63,6 +63,12 @@ TEST_F(AdmobAdapter, StartUpConfiguresTheSdkAndLoadsTheFullScreenFormats) {
     const auto tags = events().Entries("admob", "SetTagForUnderAgeOfConsent");
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0].args["tag"], c.family);
+    const auto childDirected = events().Entries("admob", "SetTagForChildDirectedTreatment");
+    ASSERT_EQ(childDirected.size(), 1u);
+    EXPECT_EQ(childDirected[0].args["tag"], c.family);
+    const auto rating = events().Entries("admob", "SetMaxAdContentRating");
+    ASSERT_EQ(rating.size(), 1u);
+    EXPECT_EQ(rating[0].args["rating"], c.family ? "G" : "");
     const auto relay = events().Entries("admob", "SetRaiseAdEventsOnMainThread");
     ASSERT_EQ(relay.size(), 1u);
     EXPECT_EQ(relay[0].args["onMainThread"], false);
@@ -76,6 +82,10 @@ TEST_F(AdmobAdapter, StartUpConfiguresTheSdkAndLoadsTheFullScreenFormats) {
     const auto inter = events().Entries("admob", "LoadInterstitialAd");
     ASSERT_EQ(inter.size(), 1u);
     EXPECT_EQ(inter[0].args["adUnit"], c.interUnit);
+    // The request goes out with the configuration set before it.
+    EXPECT_EQ(inter[0].args["tagForChildDirectedTreatment"], c.family);
+    EXPECT_EQ(inter[0].args["tagForUnderAgeOfConsent"], c.family);
+    EXPECT_EQ(inter[0].args["maxAdContentRating"], c.family ? "G" : "");
     // The first rewarded ad is asked for 6 s after the interstitial.
     const auto rewarded = events().Entries("admob", "LoadRewardedAd");
     ASSERT_EQ(rewarded.size(), 1u);

@@ -14,6 +14,7 @@ namespace {
 using ads_test::AdsTest;
 using ads_test::RememberConsent;
 using monetization::AdScreenPosition;
+using monetization::AdsManager;
 
 class AppLovinAdapter : public AdsTest {
  protected:
@@ -90,15 +91,26 @@ TEST_F(AppLovinAdapter, StartUpSetsTheSdkUpThenLoadsTheBannerTheInterstitialAndL
     std::vector<std::string> setup{"SetHasUserConsent"};
     if (c.testDevices > 0) setup.push_back("SetTestDeviceAdvertisingIds");
     for (const char* call :
-         {"SetVerboseLogging", "SetIsAgeRestrictedUser", "SetSdkKey", "InitializeSdk",
-          "CreateBanner", "StartBannerAutoRefresh", "SetBannerExtraParameter",
-          "SetBannerBackgroundColor", "LoadInterstitial", "HideBanner", "LoadRewardedAd"})
+         {"SetVerboseLogging", "SetIsAgeRestrictedUser", "SetIsChildDirected",
+          "SetMaxAdContentRating", "SetSdkKey", "InitializeSdk", "CreateBanner",
+          "StartBannerAutoRefresh", "SetBannerExtraParameter", "SetBannerBackgroundColor",
+          "LoadInterstitial", "HideBanner", "LoadRewardedAd"})
       setup.push_back(call);  // the loaded banner stays hidden: the game wants none yet
     EXPECT_EQ(Calls(), setup);
 
     const auto entry = [&](const char* call) { return events().Entries("applovin", call).at(0); };
     EXPECT_EQ(entry("SetVerboseLogging").args["verbose"], true);  // logs are on in these runs
     EXPECT_EQ(entry("SetIsAgeRestrictedUser").args["restricted"], c.restricted);
+    EXPECT_EQ(entry("SetIsChildDirected").args["childDirected"], c.restricted);
+    EXPECT_EQ(entry("SetMaxAdContentRating").args["rating"], c.restricted ? "G" : "");
+    // Every request goes out with those settings and the consent applied before it.
+    for (const char* request : {"CreateBanner", "LoadInterstitial", "LoadRewardedAd"}) {
+      EXPECT_EQ(entry(request).args["isChildDirected"], c.restricted) << request;
+      EXPECT_EQ(entry(request).args["isAgeRestrictedUser"], c.restricted) << request;
+      EXPECT_EQ(entry(request).args["maxAdContentRating"], c.restricted ? "G" : "") << request;
+      EXPECT_EQ(entry(request).args["hasUserConsent"], entry("SetHasUserConsent").args["consent"])
+          << request;
+    }
     EXPECT_EQ(entry("SetSdkKey").args["sdkKey"], "(set)");
     EXPECT_EQ(entry("InitializeSdk").args["adUnits"],
               (std::vector<std::string>{"max-inter", "max-rewarded", "max-banner", "max-appopen"}));
@@ -204,6 +216,62 @@ TEST_F(AppLovinAdapter, ADestroyedBannerIsBuiltAgainAtTheCurrentPlace) {
   boxes = Boxes("applovin");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].anchor, services::ScreenAnchor::TopLeft);
+}
+
+TEST_F(AppLovinAdapter, AnAnswerForADestroyedBannerIsNotTakenForTheOneMadeAfterIt) {
+  profile.applovin.banner.latency = 0.505;  // a load's answer comes in its 31st frame
+  for (const double fill : {1.0, 0.0}) {
+    SCOPED_TRACE(fill > 0 ? "loaded" : "failed");
+    profile.applovin.banner.fillRate = fill;
+    StartBoth();
+    int loaded = 0, failed = 0;
+    ads().OnMaxBannerLoaded = [&, inner = ads().OnMaxBannerLoaded] {
+      ++loaded;
+      inner();
+    };
+    ads().OnMaxBannerFailed = [&, inner = ads().OnMaxBannerFailed] {
+      ++failed;
+      inner();
+    };
+    const int& answers = fill > 0 ? loaded : failed;
+    ads().DestroyBanner();
+    EXPECT_FALSE(applovin().HasBanner());  // makes a new one
+    tw().Step(30);
+    EXPECT_EQ(answers, 0);
+    tw().Step();
+    EXPECT_EQ(answers, 1);
+
+    // Again, but in the frame of the answer the game moves the banner before the answer is
+    // handled: it belongs to the banner taken down, not to the one made in its place.
+    ads().DestroyBanner();
+    EXPECT_FALSE(applovin().HasBanner());
+    tw().Step(30);
+    monetization::ThreadDispatcher::Enqueue([this] {
+      ads().RepositionBanner(AdScreenPosition::Top, AdsManager::BannerWidth::Full);
+      ads().ShowBanner();
+    });
+    tw().Step();
+    EXPECT_EQ(Count("applovin", "CreateBanner"), 4u);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(applovin().bannerLoaded);
+    tw().Step(31);  // the new banner's own answer
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(applovin().bannerLoaded, fill > 0);
+  }
+}
+
+TEST_F(AppLovinAdapter, ItsBannerTakesTheSlotFromAdmobsWhenItLoads) {
+  profile.applovin.banner.latency = 20;  // still loading when the game asks for a banner
+  StartBoth();
+  ASSERT_FALSE(applovin().HasBanner());
+  ads().ShowBanner();  // Admob's banner stands in: the first call loads it, the next shows it
+  tw().StepSeconds(2);
+  ads().ShowBanner();
+  ASSERT_EQ(Boxes("admob").size(), 1u);
+  EXPECT_TRUE(Boxes("applovin").empty());
+  ASSERT_TRUE(tw().StepUntil([&] { return applovin().bannerLoaded; }, 60 * 20));
+  EXPECT_TRUE(Boxes("admob").empty());
+  EXPECT_EQ(Boxes("applovin").size(), 1u);
 }
 
 TEST_F(AppLovinAdapter, AFailingBannerHandsTheSlotToAdmobWhileTheGameWantsOne) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monetization/ads/analytics_manager.h"
+#include "monetization/ads/firebase_manager.h"
 #include "tests/monetization/ads/ads_fixture.h"
 
 namespace {
@@ -124,6 +125,79 @@ TEST_F(Placements, AHandOffThatThrowsIsLoggedAndNeverPaysOutTwice) {
   EXPECT_TRUE(tw()->log().Contains("the prize shelf fell over"));
   ads().InvokeReward();
   EXPECT_EQ(rewards, 1);
+
+  // The game goes on: the ad closed, the next one loaded, and it pays its own handler.
+  EXPECT_TRUE(svc().overlays().State().sheets.empty());
+  ASSERT_TRUE(ads().HasRewarded());
+  int later = 0;
+  ads().ShowRewarded([&] { ++later; }, "Sprinkles");
+  tw().StepSeconds(5);
+  EXPECT_EQ(later, 1);
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(Count("applovin", "ShowRewardedAd"), 2u);
+}
+
+TEST_F(Placements, EveryFullScreenShowPushesTheAppOpenTimer) {
+  struct Case {
+    const char* name;
+    bool applovin;  // AppLovin has its ads; otherwise only Admob does
+    bool rewarded;
+    const char* service;
+    const char* call;
+  };
+  for (const Case& c : {Case{"AppLovin interstitial", true, false, "applovin", "ShowInterstitial"},
+                        Case{"AppLovin rewarded", true, true, "applovin", "ShowRewardedAd"},
+                        Case{"Admob interstitial", false, false, "admob", "ShowInterstitialAd"},
+                        Case{"Admob rewarded", false, true, "admob", "ShowRewardedAd"}}) {
+    SCOPED_TRACE(c.name);
+    profile.applovin.interstitial.fillRate = profile.applovin.rewarded.fillRate = c.applovin;
+    StartReady();
+    ads().AppOpenTimer = 0;
+    if (c.rewarded)
+      ads().ShowRewarded([] {}, "Sprinkles");
+    else
+      ads().ShowInterstitials([] {}, "Oven");
+    ASSERT_EQ(Count(c.service, c.call), 1u);
+    EXPECT_FLOAT_EQ(ads().AppOpenTimer.load(), ads().Now() + ads().NextAppOpenDelay);
+  }
+}
+
+TEST_F(Placements, ReadinessQueriesAskBothNetworksWithoutStartingLoads) {
+  struct Case {
+    const char* name;
+    double applovinInterstitial, applovinRewarded, admobInterstitial, admobRewarded;
+    bool hasRewarded, hasAnyRewarded;
+  };
+  // AppLovin's interstitial counts as a rewarded offer; Admob's does not.
+  for (const Case& c : {Case{"nothing", 0, 0, 0, 0, false, false},
+                        Case{"an Admob interstitial", 0, 0, 1, 0, false, false},
+                        Case{"an AppLovin interstitial", 1, 0, 0, 0, false, true},
+                        Case{"an AppLovin rewarded", 0, 1, 0, 0, true, true},
+                        Case{"an Admob rewarded", 0, 0, 0, 1, true, true}}) {
+    SCOPED_TRACE(c.name);
+    profile.applovin.interstitial.fillRate = c.applovinInterstitial;
+    profile.applovin.rewarded.fillRate = c.applovinRewarded;
+    profile.admob.interstitial.fillRate = c.admobInterstitial;
+    profile.admob.rewarded.fillRate = c.admobRewarded;
+    StartReady();
+    const std::size_t loads = events().Entries().size();
+    EXPECT_EQ(ads().HasRewarded(), c.hasRewarded);
+    EXPECT_EQ(ads().HasAnyRewarded(), c.hasAnyRewarded);
+    EXPECT_EQ(events().Entries().size(), loads);
+  }
+}
+
+TEST_F(Placements, ResettingTheInterstitialTimeLetsTheNextBreakShowAtOnce) {
+  StartReady();
+  ads().ShowInterstitials([] {}, "Oven");
+  tw().StepSeconds(5);  // closed; both networks hold an interstitial again
+  ASSERT_TRUE(ads().HasInterstitialFixed());
+  EXPECT_FALSE(ads().HasInterstitial());
+  ads().ResetInterstitialTime();
+  EXPECT_EQ(ads().InterstitialTimer, 0);
+  EXPECT_TRUE(ads().HasInterstitial());
+  ads().ShowInterstitials([] {}, "Oven");
+  EXPECT_EQ(Shown(), 2u);
 }
 
 TEST_F(Placements, ARewardedAdOfflineOnlySaysSo) {
@@ -223,6 +297,28 @@ TEST_F(Placements, BannersComeFromAppLovinFirstAndMoveWithTheirSettings) {
   EXPECT_FALSE(ads().MrecStatus);  // the MREC is not brought back
 }
 
+TEST_F(Placements, MovingTheMrecTakesItDownUntilTheNextShowBuildsItThere) {
+  StartReady();
+  ads().ShowMREC();
+  tw().StepSeconds(2);
+  ASSERT_TRUE(admob().mrecView);
+  const auto created = [&] { return events().Entries("admob", "CreateBannerView"); };
+  ASSERT_EQ(created().size(), 1u);
+  EXPECT_EQ(created()[0].args["position"], "bottomLeft");
+
+  ads().RepositionMREC(AdScreenPosition::BottomLeft);  // where it is: nothing changes
+  EXPECT_TRUE(ads().MrecStatus);
+  EXPECT_EQ(Count("admob", "DestroyBannerView"), 0u);
+  ads().RepositionMREC(AdScreenPosition::TopRight);
+  EXPECT_EQ(ads().MrecPos, AdScreenPosition::TopRight);
+  EXPECT_FALSE(ads().MrecStatus);
+  EXPECT_FALSE(admob().mrecView);
+  EXPECT_EQ(Count("admob", "DestroyBannerView"), 1u);
+  ads().ShowMREC();
+  ASSERT_EQ(created().size(), 2u);
+  EXPECT_EQ(created()[1].args["position"], "topRight");
+}
+
 TEST_F(Placements, WithAdmobFirstAndNoAppLovinNoBannerIsEverRequested) {
   profile.device.memoryMb = 2048;
   profile.remoteConfig.payload = {{"AdsSettings", {{"BannerZeroMeanxMax", 1}}}};
@@ -250,7 +346,7 @@ TEST_F(Placements, AppLovinBannerPositionsFollowTheBannerAnchor) {
   }
 }
 
-TEST_F(Placements, ConsentSettingsReachAttributionAndAppLovin) {
+TEST_F(Placements, ConsentSettingsReachAttributionAppAnalyticsAndAppLovin) {
   struct Case {
     int eea, personalized;
     const char* eeaText;
@@ -261,7 +357,14 @@ TEST_F(Placements, ConsentSettingsReachAttributionAndAppLovin) {
       prefs.SetInt("UMP_isEurArea", c.eea);
       prefs.SetInt("UMP_isPersonalized", c.personalized);
     });
+    monetization::FirebaseManager::Initialize(tw().world());
+    ASSERT_TRUE(
+        tw().StepUntil([] { return monetization::FirebaseManager::hasInitialized.load(); }));
     AdsManager::ApplyConsentSettings(tw().world());
+    const auto analytics = events().Entries("analytics", "SetConsent");
+    ASSERT_EQ(analytics.size(), 1u);
+    for (const char* type : {"adStorage", "analyticsStorage", "adUserData", "adPersonalization"})
+      EXPECT_EQ(analytics[0].args[type], c.personalized == 1 ? "granted" : "denied") << type;
     const auto sent = events().Entries("attribution", "TrackThirdPartySharing");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].args["enabled"].is_null());
@@ -278,7 +381,9 @@ TEST_F(Placements, PageLinksOpenTheirAddressOrSayItIsMissing) {
   Start();
   ads().VisitPrivacyPolicy();
   EXPECT_GT(ads().AppOpenTimer.load(), ads().Now());
-  ads().VisitTermsofUse();
+  ads().AppOpenTimer = 0;
+  ads().VisitTermsofUse();  // even with nothing to open
+  EXPECT_GT(ads().AppOpenTimer.load(), ads().Now());
   const auto opened = events().Entries("os", "OpenUrl");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].args["address"], "https://dovrenna.example/privacy");

@@ -161,6 +161,30 @@ TEST_F(ConsentTest, AFormNotAnsweredWithinTenSecondsTimesOutAndALateAnswerComple
   }
 }
 
+// A frame's unscaled time stops at a third of a second; stalled frames still count in full.
+TEST_F(ConsentTest, StalledFramesCountTheRealTimeTheyTook) {
+  struct Case {
+    bool form;   // the update answers and the form waits for the user
+    int frames;  // one-second frames after which the wait times out
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{false, 6, "Consent Timeout : Failed to get consent info within 5 seconds."},
+        Case{true, 12, "Consent Timeout : Failed to get consent info within 10 seconds."}}) {
+    SCOPED_TRACE(c.message);
+    profile.consent.eea = c.form;
+    profile.consent.updateDelay = c.form ? 0.5 : 30;
+    profile.consent.answerAfter = std::nullopt;
+    Start();
+    tw().backend().SetFrameSeconds(1);
+    Gather();
+    tw().Step(c.frames - 1);
+    EXPECT_TRUE(manager().outcomes.empty());
+    tw().Step();
+    EXPECT_EQ(manager().outcomes, Outcomes{c.message});
+  }
+}
+
 TEST_F(ConsentTest, ALaterLaunchDoesNotWaitEvenWhenTheFormShowsAgain) {
   Start();
   tw()->prefs().SetInt("UMP_initializeAds", 1);

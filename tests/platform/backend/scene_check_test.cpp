@@ -1,5 +1,6 @@
 // The scene checker: the shipped assets are clean, and an asset folder with broken scenes,
-// prefabs and resources gets one line for every problem, each naming its place.
+// prefabs and resources gets one line for every problem, each naming its place: fields, slots,
+// names looked up at run time and scenes handed over to.
 #include "platform/backend/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,33 @@ namespace {
 using engine::Component;
 
 // A component whose slot must be filled; it says so when it is not, and counts its Awake
-// (which the checker must never run).
+// (which the checker must never run). It may also look an object up by name and hand over
+// to a scene.
 class Mixer : public Component {
  public:
   engine::Ref<engine::GameObject> bowl;
+  std::string lookup;
+  std::string target;
   static inline int awakes = 0;
   void Awake() override { ++awakes; }
   void Stir() {}
   void CheckSetup(std::vector<std::string>& problems) const override {
     if (!bowl) problems.push_back("\"bowl\" is empty: a mixer needs a bowl");
   }
+  void LookedUpNames(std::vector<std::string>& names) const override {
+    if (!lookup.empty()) names.push_back(lookup);
+  }
+  void SceneTargets(std::vector<std::string>& scenes) const override {
+    if (!target.empty()) scenes.push_back(target);
+  }
 };
 
 void RegisterTypes(engine::Registry& r) {
-  r.Add<Mixer>("Mixer").Field("bowl", &Mixer::bowl).Op("Stir", &Mixer::Stir);
+  r.Add<Mixer>("Mixer")
+      .Field("bowl", &Mixer::bowl)
+      .Field("lookup", &Mixer::lookup)
+      .Field("target", &Mixer::target)
+      .Op("Stir", &Mixer::Stir);
 }
 
 void Write(const std::filesystem::path& file, const std::string& text) {
@@ -63,20 +77,22 @@ TEST(SceneCheck, EveryProblemOfEveryDocumentIsOneLine) {
   const auto& root = assets.path();
   Write(root / "project.json", R"({"scenes": ["Good", "Broken", "Missing", "Garbled"]})");
   Write(root / "scenes/Good.json", R"({"objects": [
-    {"id": "bowl"},
-    {"id": "mixer", "components": [{"type": "Mixer", "bowl": {"ref": "bowl"}}]},
+    {"id": "bowl", "name": "Bowl", "active": false},
+    {"id": "mixer", "components": [{"type": "Mixer", "bowl": {"ref": "bowl"}, "lookup": "Bowl",
+                                    "target": "Broken"}]},
     {"id": "button", "components": [{"type": "Button", "onClick": [
       {"target": {"ref": "mixer", "type": "Mixer"}, "op": "Stir"}]}]}]})");
   Write(root / "scenes/Broken.json", R"({"objects": [
     {"id": "mixer", "name": "Big Mixer", "components": [{"type": "Mixer", "bowl": {"ref": "nope"}}]},
-    {"id": "lonely", "components": [{"type": "Mixer"}]},
+    {"id": "lonely", "components": [{"type": "Mixer", "lookup": "Whisk", "target": "Scnee2"}]},
     {"id": "oven", "components": [{"type": "Oven"}, {"type": "Camera", "zoom": 2}]},
     {"id": "button", "components": [{"type": "Button", "onClick": [
       {"target": {"ref": "mixer", "type": "Mixer"}, "op": "Whisk"}]}]},
     {"id": "placed", "prefab": "Prefabs/Station"}]})");
   Write(root / "scenes/Garbled.json", R"({"objects": [)");
   Write(root / "resources/Prefabs/Station.json", R"({"objects": [
-    {"id": "root"}, {"id": "arm", "parent": "root", "components": [{"type": "Mixer"}]}]})");
+    {"id": "root"}, {"id": "arm", "parent": "root", "components": [
+      {"type": "Mixer", "lookup": "Sink", "target": "Nowhere"}]}]})");
   Write(root / "resources/Prefabs/Tray.json",
         R"({"objects": [{"id": "tray", "components": [{"type": "Camera", "size": 1}]}]})");
   Write(root / "resources/Controllers/Oven.json", R"({"states": [{"name": "Idle"}]})");
@@ -96,6 +112,11 @@ TEST(SceneCheck, EveryProblemOfEveryDocumentIsOneLine) {
       R"(scene Broken: object "button" (button), component Button, field onClick: entry 0: no operation "Whisk" on Mixer)",
       R"(scene Broken: object "mixer" (Big Mixer), component Mixer: "bowl" is empty: a mixer needs a bowl)",
       R"(scene Broken: object "lonely" (lonely), component Mixer: "bowl" is empty: a mixer needs a bowl)",
+      R"(scene Broken: object "lonely" (lonely), component Mixer: looks up an object named "Whisk" at run time, and the scene has none)",
+      R"(scene Broken: object "lonely" (lonely), component Mixer: hands over to scene "Scnee2", which is not in the build list)",
+      R"(scene Broken: object "placed/arm" (arm), component Mixer: looks up an object named "Sink" at run time, and the scene has none)",
+      R"(scene Broken: object "placed/arm" (arm), component Mixer: hands over to scene "Nowhere", which is not in the build list)",
+      R"(prefab Prefabs/Station: object "arm" (arm), component Mixer: hands over to scene "Nowhere", which is not in the build list)",
       R"(scene Broken: object "placed/arm" (arm), component Mixer: "bowl" is empty: a mixer needs a bowl)",
       R"(prefab Prefabs/Station: object "arm" (arm), component Mixer: "bowl" is empty: a mixer needs a bowl)",
       R"(prefab Prefabs/Tray: object "tray" (tray), component Camera, field size: no such field)",

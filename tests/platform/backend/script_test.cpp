@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,30 @@ TEST(ScriptValidation, TheWholeScriptIsCheckedAndTheTopIsAList) {
   EXPECT_TRUE(Script::ParseText("[]").steps().empty());
 }
 
+TEST(ScriptValidation, TextThatIsNotAUsableDocumentSaysWhereItStopped) {
+  struct Case {
+    std::string text;
+    const char* problem;  // how the one problem starts
+  };
+  const std::vector<Case> cases = {
+      {R"([{"wait": 1}, {"wait": 1e400}])",
+       "step 2 at \"wait\": the script is not valid JSON: [json.exception.out_of_range.406] "
+       "number overflow parsing '1e400'"},
+      {"[" + std::string(100000, '[') + std::string(100000, ']') + "]",
+       "step 1: the script is nested more than 64 levels deep"},
+      {R"({"tap": )", "the script is not valid JSON: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      Script::ParseText(c.text);
+      ADD_FAILURE() << c.text.substr(0, 40) << " was accepted";
+    } catch (const ScriptError& e) {
+      ASSERT_EQ(e.problems().size(), 1u);
+      EXPECT_EQ(e.problems()[0].rfind(c.problem, 0), 0u) << e.problems()[0];
+    }
+  }
+}
+
 TEST_F(ScriptTest, TapPressesOneFrameAndReleasesTheNext) {
   const auto start = frame();
   const auto status = tw.RunScript(json::parse(R"([{"tap": "Box"}])"));
@@ -227,6 +252,23 @@ TEST_F(ScriptTest, WaitsCountGameOrRealTime) {
   start = frame();
   ASSERT_TRUE(tw.RunScript(json::parse(R"([{"wait": 0}, {"wait_real": 0}])")).done());
   EXPECT_EQ(frame() - start, 0u);
+}
+
+TEST_F(ScriptTest, AWaitOnGameTimeThatStandsStillFailsAfterTheRealTimeGuard) {
+  // The exit panel's pause: nothing will restart game time.
+  tw->time().SetTimeScale(0);
+  for (const double wait : {1.0, 20.0}) {
+    const double guard = std::max(10 * wait, 60.0);
+    const double before = tw->time().realtimeSinceStartup();
+    const auto status = tw.RunScript(json{{{"back", true}}, {{"wait", wait}}});
+    ASSERT_TRUE(status.failed()) << status.message;
+    EXPECT_NEAR(tw->time().realtimeSinceStartup() - before, guard, 0.1);
+    EXPECT_EQ(
+        status.message.rfind(
+            "step 2 " + json{{"wait", wait}}.dump() + ": game time stands still: 0.00 of ", 0),
+        0u)
+        << status.message;
+  }
 }
 
 TEST_F(ScriptTest, FingersAreHeldForTheTimeThenLifted) {

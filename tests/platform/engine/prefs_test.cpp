@@ -313,6 +313,13 @@ struct BadFile {
 
 class PrefStoreBadFileTest : public PrefStoreTest, public ::testing::WithParamInterface<BadFile> {};
 
+// A file whose "int" member is nested far deeper than any reader allows.
+const char* DeepFile() {
+  static const std::string text =
+      R"({"int": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "string": {}})";
+  return text.c_str();
+}
+
 TEST_P(PrefStoreBadFileTest, IsMovedAsideWithAWarningAndTheStoreStartsEmpty) {
   const BadFile& bad = GetParam();
   WriteText(file_, bad.contents);
@@ -369,8 +376,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"StringIsNull", R"({"int":{},"string":{"B":null}})",
                 R"(string "B" is not a string (JSON type null))"},
         BadFile{"KeyOfBothTypes", R"({"int":{"A":1},"string":{"A":"a"}})",
-                R"(key "A" is both an int and a string)"}),
+                R"(key "A" is both an int and a string)"},
+        BadFile{"NestedTooDeep", DeepFile(), "nested more than 64 levels deep (at int[0][0]"}),
     [](const ::testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
+
+TEST_F(PrefStoreTest, TheWarningAboutADamagedFileEscapesBytesThatAreNotUtf8) {
+  WriteText(file_, "{\"int\":{},\"string\":{\"A\":\"cake\xFF\xC3\"}}");
+  { PrefStore prefs(file_, log_); }
+  const std::vector<LogLine> lines = log_.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text.find('\xFF'), std::string::npos) << lines[0].text;
+  EXPECT_NE(lines[0].text.find("\\xFF"), std::string::npos) << lines[0].text;
+  EXPECT_EQ(EscapeInvalidUtf8("gâteau \xE2\x82 \xF0\x9F\x8D\xB0 \xED\xA0\x80"),
+            "gâteau \\xE2\\x82 \xF0\x9F\x8D\xB0 \\xED\\xA0\\x80");
+}
 
 TEST_F(PrefStoreTest, AnotherBadFileDoesNotOverwriteAnEarlierOne) {
   const std::vector<std::string> contents = {"first bad", "[2]", R"({"int":3})"};
@@ -456,6 +475,34 @@ TEST_F(PrefStoreTest, AFailedRenameReturnsFalseLogsAndStaysDirtyUntilASaveSuccee
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
   EXPECT_EQ(reopened.GetString("S"), "kept");
+}
+
+TEST_F(PrefStoreTest, ASaveThatKeepsFailingIsLoggedOnceForEachCauseUntilOneSucceeds) {
+  PrefStore prefs(file_, log_);
+  prefs.SetInt("A", 1);
+  const fs::path tmp = WithSuffix(file_, ".tmp");
+  fs::create_directory(tmp);  // the temporary file cannot be written
+  WriteText(tmp / "inside", "x");
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(prefs.Save());
+  for (double t = 0; t < 20; t += 0.5) prefs.Tick(t);
+  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
+
+  // Another cause is said too, once.
+  fs::remove_all(tmp);
+  fs::create_directory(file_);
+  WriteText(file_ / "inside", "x");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(prefs.Save());
+  EXPECT_EQ(CountLines(log_, LogLevel::Error), 2u);
+
+  // After a save that works, the first failure of the next bad spell is said again.
+  fs::remove_all(file_);
+  EXPECT_TRUE(prefs.Save());
+  prefs.SetInt("A", 2);
+  fs::create_directory(tmp);
+  WriteText(tmp / "inside", "x");
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_EQ(CountLines(log_, LogLevel::Error), 3u);
 }
 
 TEST_F(PrefStoreTest, AFailedSaveLeavesTheOldFileWhole) {

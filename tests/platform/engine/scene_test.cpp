@@ -1,6 +1,7 @@
 // Scene changes, objects kept across loads, prefabs and calls by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,18 @@ class Counter : public Component {
   int count = 0;
   std::string last;
   engine::Ref<engine::GameObject> buddy;
+  engine::Ref<Counter> partner;
   void Add(int n) { count += n; }
   void Say(std::string text) { last = std::move(text); }
   void Bump() { ++count; }
+};
+
+// Counts the frames it is called in, across every instance.
+class Ticker : public Component {
+ public:
+  static inline int ticks = 0;
+  void Update() override { ++ticks; }
+  void LateUpdate() override { ++ticks; }
 };
 
 void RegisterTypes(engine::Registry& r) {
@@ -44,9 +54,11 @@ void RegisterTypes(engine::Registry& r) {
   r.Add<Counter>("Counter")
       .Field("count", &Counter::count)
       .Field("buddy", &Counter::buddy)
+      .Field("partner", &Counter::partner)
       .Op("Add", &Counter::Add)
       .Op("Say", &Counter::Say)
       .Op("Bump", &Counter::Bump);
+  r.Add<Ticker>("Ticker");
 }
 
 class Scenes : public ::testing::Test {
@@ -110,6 +122,122 @@ TEST_F(Scenes, ABrokenSceneLeavesTheCurrentOneInPlace) {
         "scene Bad: object \"a\" (A), component Oven: unknown component type",
         "scene Bad: object \"a\": the id is used twice"})
     EXPECT_TRUE(tw->log().Contains(problem)) << problem;
+}
+
+TEST_F(Scenes, ABrokenLaterSceneLeavesNothingBehindInTheFrame) {
+  // What a broken scene made is freed at once, so no frame hook may still reach it (the
+  // address sanitizer catches a read of it).
+  tw.LoadSceneText("First", R"({"objects": [{"id": "t", "components": [{"type": "Ticker"}]}]})");
+  tw->scenes().AddScene("Bad", nlohmann::json::parse(R"({"objects": [
+    {"id": "t1", "components": [{"type": "Ticker"}, {"type": "Ticker"}]},
+    {"id": "t2", "components": [{"type": "Ticker"}, {"type": "Oven"}]}]})"));
+  Ticker::ticks = 0;
+  tw->scenes().LoadScene("Bad");
+  tw.Step(3);
+  EXPECT_EQ(tw->scenes().activeScene().name, "First");
+  EXPECT_EQ(Ticker::ticks, 6);  // the first scene's one ticker, twice a frame
+}
+
+// The problems of a document built on its own, and the number of objects it made.
+struct Built {
+  std::vector<std::string> errors;
+  std::size_t objects = 0;
+};
+
+Built Build(testing_support::TestWorld& tw, const std::string& text) {
+  auto made = engine::InstantiateDocument(tw.world(), nlohmann::json::parse(text), "scene S");
+  tw->DiscardDetached(made.created);
+  return {made.errors, made.created.size()};
+}
+
+// The first few lines, for a failure message.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out = " (" + std::to_string(lines.size()) + " lines)";
+  for (std::size_t i = 0; i < lines.size() && i < 5; ++i) out += "\n  " + lines[i].substr(0, 300);
+  return out;
+}
+
+TEST_F(Scenes, ParentCyclesAreLoadErrorsNamingTheirObjects) {
+  struct Case {
+    const char* objects;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id": "a", "parent": "b"}, {"id": "b", "parent": "a"})",
+       R"(scene S: object "b": parent "a" closes a cycle of parents: "b" > "a" > "b")"},
+      {R"({"id": "a", "parent": "b"}, {"id": "b", "parent": "c"}, {"id": "c", "parent": "a"},
+          {"id": "d", "parent": "a"})",
+       R"(scene S: object "c": parent "a" closes a cycle of parents: "c" > "a" > "b" > "c")"},
+  };
+  for (const auto& c : cases) {
+    const Built built = Build(tw, std::string(R"({"objects": [)") + c.objects + "]}");
+    ASSERT_EQ(built.errors.size(), 1u) << c.objects << Lines(built.errors);
+    EXPECT_EQ(built.errors[0], c.error);
+  }
+  // A chain that only looks like one is fine.
+  EXPECT_TRUE(Build(tw, R"({"objects": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "c"},
+                                        {"id": "c"}]})")
+                  .errors.empty());
+}
+
+TEST_F(Scenes, ReferencesTakeOnlyTheMembersTheirFormAllows) {
+  struct Case {
+    const char* field;  // a field of the Counter on "c", referring to "other"
+    const char* error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"("buddy": {"ref": "other"})", ""},
+      {R"("buddy": null)", ""},
+      {R"("partner": {"ref": "other"})", ""},
+      {R"("partner": {"ref": "other", "type": "Counter"})", ""},
+      {R"("buddy": {"ref": "other", "type": "NoSuchType", "junk": 5})",
+       "field buddy: unknown member \"junk\" of a reference to an object"},
+      {R"("buddy": {"ref": "other", "type": "Counter"})",
+       "field buddy: unknown member \"type\" of a reference to an object"},
+      {R"("partner": {"ref": "other", "type": "Counter", "junk": 5})",
+       "field partner: unknown member \"junk\" of a reference to a component"},
+  };
+  for (const auto& c : cases) {
+    const Built built =
+        Build(tw, std::string(R"({"objects": [{"id": "other", "components": [{"type": "Counter"}]},
+        {"id": "c", "components": [{"type": "Counter", )") +
+                      c.field + "}]}]}");
+    if (!*c.error) {
+      EXPECT_TRUE(built.errors.empty()) << c.field << Lines(built.errors);
+      continue;
+    }
+    ASSERT_EQ(built.errors.size(), 1u) << c.field << Lines(built.errors);
+    EXPECT_NE(built.errors[0].find(c.error), std::string::npos) << built.errors[0];
+  }
+  // The target of a call on the object itself is a plain object reference too.
+  const Built call = Build(tw, R"({"objects": [{"id": "panel"}, {"id": "b", "components": [
+      {"type": "Button", "onClick": [{"target": {"ref": "panel", "junk": 1}, "op": "SetActive",
+                                      "arg": true}]}]}]})");
+  ASSERT_EQ(call.errors.size(), 1u) << Lines(call.errors);
+  EXPECT_NE(call.errors[0].find("unknown member \"junk\" of a reference to an object"),
+            std::string::npos)
+      << call.errors[0];
+}
+
+TEST_F(Scenes, APrefabThatPlacesItselfStopsAtTheObjectCapNamingIt) {
+  // Four copies of itself a level: 21,845 objects within the depth cap of 8.
+  tw.resources().AddPrefab("Prefabs/Fractal", nlohmann::json::parse(R"({"objects": [
+    {"id": "r"},
+    {"id": "a", "parent": "r", "prefab": "Prefabs/Fractal"},
+    {"id": "b", "parent": "r", "prefab": "Prefabs/Fractal"},
+    {"id": "c", "parent": "r", "prefab": "Prefabs/Fractal"},
+    {"id": "d", "parent": "r", "prefab": "Prefabs/Fractal"}]})"));
+  const Built built = Build(tw, R"({"objects": [{"id": "f", "prefab": "Prefabs/Fractal"}]})");
+  EXPECT_LE(built.objects, 10000u);
+  const auto count = [&](const std::string& fragment) {
+    return std::count_if(built.errors.begin(), built.errors.end(),
+                         [&](const auto& e) { return e.find(fragment) != std::string::npos; });
+  };
+  // Each limit is said once, not at every placement that meets it.
+  EXPECT_EQ(count("prefab \"Prefabs/Fractal\" expands to more than 10000 objects"), 1)
+      << Lines(built.errors);
+  EXPECT_EQ(count("prefab \"Prefabs/Fractal\" is nested too deeply"), 1) << Lines(built.errors);
+  EXPECT_EQ(built.errors.size(), 2u) << Lines(built.errors);
 }
 
 TEST_F(Scenes, PrefabsWithOverridesAndInnerReferences) {

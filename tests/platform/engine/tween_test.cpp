@@ -362,6 +362,85 @@ TEST_F(TweenWorld, ZeroDurationAppliesAtOnceAndCallsBackInTheNextAdvance) {
   EXPECT_FALSE(tweens().IsTweening(o));
 }
 
+// What the baking scenes start (slides, pulses, wobbles, fades), in either group and with a
+// loop: at no duration, the end value is there when the starting call returns.
+TEST_F(TweenWorld, ZeroDurationPutsEveryOperationOnItsEndInTheStartingCallInBothGroups) {
+  auto& parent = Make("rack", {10, 0, 0});
+  struct Case {
+    const char* name;
+    std::function<void(engine::Tweens&, GameObject&, const TweenOptions&)> start;
+    std::function<Vector3(GameObject&)> read;
+    Vector3 end;
+  };
+  auto local = [](GameObject& o) { return o.transform().localPosition; };
+  const std::vector<Case> cases = {
+      {"moveLocalX",
+       [](auto& t, auto& o, auto& op) { t.MoveLocalX(o, 3.95f, op); },
+       local,
+       {3.95f, 1, 2}},
+      {"moveLocalY",
+       [](auto& t, auto& o, auto& op) { t.MoveLocalY(o, -2, op); },
+       local,
+       {0, -2, 2}},
+      {"moveLocalZ", [](auto& t, auto& o, auto& op) { t.MoveLocalZ(o, 5, op); }, local, {0, 1, 5}},
+      {"moveLocal",
+       [](auto& t, auto& o, auto& op) {
+         t.MoveLocal(o, {1, 2, 3}, op);
+       },
+       local,
+       {1, 2, 3}},
+      {"move",
+       [](auto& t, auto& o, auto& op) {
+         t.Move(o, {12, 0, 0}, op);
+       },
+       local,
+       {2, 0, 0}},
+      {"scaleTo",
+       [](auto& t, auto& o, auto& op) {
+         t.ScaleTo(o, {1.1f, 1.1f, 1}, op);
+       },
+       [](GameObject& o) { return o.transform().localScale; },
+       {1.1f, 1.1f, 1}},
+      {"rotateTo",
+       [](auto& t, auto& o, auto& op) {
+         t.RotateTo(o, {0, 0, 30}, op);
+       },
+       [](GameObject& o) { return o.transform().localEulerAngles; },
+       {0, 0, 30}},
+      {"shakeRotation",
+       [](auto& t, auto& o, auto& op) {
+         t.ShakeRotation(o, {0, 0, 12}, op);
+       },
+       [](GameObject& o) { return o.transform().localEulerAngles; },
+       {0, 0, 0}},
+      {"fadeAlpha",
+       [](auto& t, auto& o, auto& op) { t.FadeAlpha(o, 0.25f, op); },
+       [](GameObject& o) {
+         return Vector3{o.GetComponent<engine::SpriteRenderer>()->color.a, 0, 0};
+       },
+       {0.25f, 0, 0}},
+  };
+  for (const bool second : {false, true})
+    for (const LoopType loop : {LoopType::None, LoopType::PingPong})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (second ? " in the second group" : "") +
+                     (loop == LoopType::PingPong ? " ping-pong" : ""));
+        auto& o = Make(c.name, {0, 1, 2}, &parent);
+        o.AddComponent<engine::SpriteRenderer>();
+        auto& group = second ? tw->secondTweens() : tweens();
+        bool completed = false;
+        c.start(group, o,
+                {.duration = 0, .loop = loop, .onCompleteCallback = [&] { completed = true; }});
+        EXPECT_TRUE(Near(c.read(o), c.end));
+        EXPECT_FALSE(completed);
+        tw.Step();
+        EXPECT_TRUE(completed);
+        EXPECT_TRUE(Near(c.read(o), c.end));
+        EXPECT_FALSE(group.IsTweening(o));
+        tw->Destroy(o);
+      }
+}
+
 TEST_F(TweenWorld, PauseKeepsProgressAndStopEndsEveryTweenOfTheObjectSilently) {
   auto& cup = Make("cup");
   auto& plate = Make("plate");

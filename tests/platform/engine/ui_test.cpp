@@ -102,6 +102,32 @@ TEST(UiLayout, CanvasScaleAndAnchoredLayoutFollowTheScreen) {
   }
 }
 
+TEST(UiLayout, TheLocalPositionMovesTheElementFromWhereItsAnchorsPutIt) {
+  testing_support::TestWorld tw;
+  tw.LoadSceneText("Layout", R"({"objects": [
+    {"id": "canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}]},
+    {"id": "corner", "parent": "canvas", "components": [
+      {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0],
+       "anchoredPosition": [-100, 100], "sizeDelta": [150, 150]}, {"type": "Image"}]},
+    {"id": "badge", "parent": "corner", "components": [
+      {"type": "RectTransform", "sizeDelta": [20, 20]}, {"type": "Image"}]}
+  ]})");
+  auto& corner = tw.Object("corner");
+  ExpectRect(corner.GetComponent<engine::RectTransform>()->screenRect(), {1105, 25, 150, 150});
+
+  // Canvas units, scaled with the canvas; children move along; hits follow the drawing.
+  tw.backend().SetScreenSize({2560, 1440});
+  corner.transform().localPosition = {-602, 30, 5};
+  ExpectRect(corner.GetComponent<engine::RectTransform>()->screenRect(),
+             {2560 - 2 * 777, 2 * 55, 300, 300});
+  ExpectRect(tw.Object("badge").GetComponent<engine::RectTransform>()->screenRect(),
+             {2560 - 2 * 712, 2 * 120, 40, 40});
+  const engine::Graphic* hit = tw->ui().HitTest({2560 - 2 * 702, 2 * 130});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(&hit->gameObject(), &tw.Object("badge"));
+  EXPECT_EQ(tw->ui().HitTest({2560 - 2 * 100, 2 * 100}), nullptr);
+}
+
 // Two canvases; the one listed first sorts above. In the lower one: a full-screen
 // background, a left box with a later sibling over its top half, a hidden and a disabled
 // image, a see-through text and an empty fill.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/platform/services/fixture.h"
@@ -38,6 +40,32 @@ TEST_F(EngagementTest, ANotificationFiresWhenTheDevicesClockReachesItsTime) {
   const auto logged = svc().events().Entries("notifications", "SendNotification");
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].args["fireTime"], LocalTimeText(fireAt));
+}
+
+TEST_F(EngagementTest, AListThatCannotBeWrittenIsSaidOnceUntilAWriteSucceeds) {
+  testing_support::TempFolder data;
+  dataDir_ = data.path();
+  Start();
+  auto& notifications = svc().notifications();
+  notifications.RegisterNotificationChannel(NotificationChannel{.id = "channel_id"});
+  Notification n;
+  n.title = "Dovrenna";
+  n.fireTime = svc().device().LocalTime() + 60s;
+  const auto tmp = data.path() / "notifications.json.tmp";
+  std::filesystem::create_directory(tmp);  // in the way of the temporary file
+  std::ofstream(tmp / "inside") << "x";
+  const auto said = [&] { return world().log().Count("notifications: cannot write"); };
+  for (int i = 0; i < 5; ++i) EXPECT_GT(notifications.SendNotification(n, "channel_id"), 0);
+  EXPECT_EQ(said(), 1u);
+
+  std::filesystem::remove_all(tmp);
+  notifications.SendNotification(n, "channel_id");
+  EXPECT_TRUE(std::filesystem::exists(data.path() / "notifications.json"));
+  std::filesystem::create_directory(tmp);
+  std::ofstream(tmp / "inside") << "x";
+  notifications.SendNotification(n, "channel_id");
+  notifications.SendNotification(n, "channel_id");
+  EXPECT_EQ(said(), 2u);
 }
 
 TEST_F(EngagementTest, TheDevicesLocalTimeStartsAtTheProfilesAndRunsWithTheClock) {

@@ -36,7 +36,8 @@ TEST_F(EventLogTest, EachCallIsOneJsonLineWithTimeServiceCallThenArguments) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(
       lines[0],
-      R"({"t": 1.25, "svc": "admob", "call": "LoadInterstitialAd", "adUnit": "inter-unit/1", "extras": {"npa": "1"}})");
+      R"({"t": 1.25, "svc": "admob", "call": "LoadInterstitialAd", "adUnit": "inter-unit/1", "extras": {"npa": "1"}, )"
+      R"("tagForChildDirectedTreatment": false, "tagForUnderAgeOfConsent": false, "maxAdContentRating": ""})");
   EXPECT_EQ(
       lines[1],
       R"({"t": 1.25, "svc": "os", "call": "ShowToast", "message": "Logs \"Enabled\"", "long": false})");

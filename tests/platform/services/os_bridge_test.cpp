@@ -21,9 +21,14 @@ TEST_F(OsBridgeTest, OnlyWebAndStoreAddressesAreOpened) {
       "https://dovrenna.example/privacy", "http://dovrenna.example/terms",
       "market://details?id=com.dovrenna.cakes", "HTTPS://DOVRENNA.EXAMPLE/"};
   const std::vector<std::string> refused = {
-      "file:///etc/passwd",         "javascript:alert(1)",    "",
-      "ftp://dovrenna.example/",    " https://leading.space", "intent://scan#Intent;end",
-      "dovrenna.example/no-scheme", "://empty-scheme"};
+      "file:///etc/passwd", "javascript:alert(1)", "", "ftp://dovrenna.example/",
+      " https://leading.space", "intent://scan#Intent;end", "dovrenna.example/no-scheme",
+      "://empty-scheme",
+      // An address is one word: control characters and blanks could smuggle more in.
+      "https://dovrenna.com/privacy\r\nX-Injected: 1", "https://dovrenna.example/a\n",
+      std::string("https://dovrenna.example/\0b", 27), "https://dovrenna.example/\x1b[2J",
+      "https://dovrenna.example/\x7f", "https://dovrenna.example/\tx",
+      "https://dovrenna.example/a b", "market://details?id=x\r"};
   for (const auto& a : accepted) svc().osBridge().OpenUrl(a);
   for (const auto& a : refused) svc().osBridge().OpenUrl(a);
   EXPECT_EQ(svc().osBridge().openedAddresses(), accepted);
@@ -31,9 +36,12 @@ TEST_F(OsBridgeTest, OnlyWebAndStoreAddressesAreOpened) {
   ASSERT_EQ(logged.size(), accepted.size() + refused.size());
   for (std::size_t i = accepted.size(); i < logged.size(); ++i) {
     EXPECT_EQ(logged[i].args["address"], refused[i - accepted.size()]);
-    EXPECT_EQ(logged[i].args["refused"], true);
+    EXPECT_EQ(logged[i].args.value("refused", false), true);
   }
   EXPECT_EQ(world().log().Count("os: refused to open"), refused.size());
+  // Each refusal is one line of the log, whatever the address held.
+  for (const auto& line : world().log().Lines())
+    EXPECT_EQ(line.text.find_first_of("\r\n"), std::string::npos) << line.text;
 }
 
 // Shell syntax in an address stays text: nothing runs.
@@ -41,11 +49,13 @@ TEST_F(OsBridgeTest, AnAddressIsNeverRunAsACommand) {
   testing_support::TempFolder folder;
   const auto marker = folder.path() / "ran";
   Start();
+  // Written without blanks (a shell reads ${IFS} as one), since an address with a blank is
+  // refused before anything else.
   const std::vector<std::string> addresses = {
-      "https://dovrenna.example/$(touch " + marker.string() + ")",
-      "https://dovrenna.example/;touch " + marker.string(),
-      "https://dovrenna.example/`touch " + marker.string() + "`",
-      "file:///tmp/x; touch " + marker.string()};
+      "https://dovrenna.example/$(touch${IFS}" + marker.string() + ")",
+      "https://dovrenna.example/;touch${IFS}" + marker.string(),
+      "https://dovrenna.example/`touch${IFS}" + marker.string() + "`",
+      "file:///tmp/x;touch${IFS}" + marker.string()};
   for (const auto& a : addresses) svc().osBridge().OpenUrl(a);
   Step(2);
   EXPECT_FALSE(std::filesystem::exists(marker));

@@ -98,20 +98,41 @@ TEST(ProfileTest, ABadDocumentIsRefusedNamingTheMemberAndChangesNothing) {
 
 TEST(ProfileTest, AFileThatIsNotJsonOrCannotBeReadIsNamed) {
   testing_support::TempFolder folder;
-  const auto broken = Write(folder, "broken.json", R"({"device": )");
-  try {
-    LoadProfile({broken});
-    ADD_FAILURE() << "accepted";
-  } catch (const ProfileError& e) {
-    EXPECT_NE(std::string(e.what()).find("profile " + broken.string() + " is not valid JSON"),
-              std::string::npos);
-  }
-  const auto missing = folder.path() / "missing.json";
-  try {
-    LoadProfile({missing});
-    ADD_FAILURE() << "accepted";
-  } catch (const ProfileError& e) {
-    EXPECT_EQ(std::string(e.what()), "profile " + missing.string() + " cannot be read");
+  const auto file = [&](const char* name) { return (folder.path() / name).string(); };
+  const auto deep = std::string(100000, '[') + std::string(100000, ']');
+  Write(folder, "broken.json", R"({"device": )");
+  Write(folder, "huge.json", R"({"remoteConfig": {"payload": {"x": 1e400}}})");
+  Write(folder, "deep.json", R"({"remoteConfig": {"payload": {"x": )" + deep + "}}}");
+  std::filesystem::create_directory(folder.path() / "folder.json");
+  struct Case {
+    std::string file;
+    std::string message;  // how the message starts
+    const char* member;   // the member named, where it is known
+  };
+  const std::vector<Case> cases = {
+      {file("broken.json"), "profile " + file("broken.json") + " is not valid JSON", "device"},
+      {file("huge.json"),
+       "profile " + file("huge.json") +
+           " is not valid JSON: [json.exception.out_of_range.406] number overflow parsing "
+           "'1e400' (at remoteConfig.payload.x)",
+       "remoteConfig.payload.x"},
+      {file("deep.json"),
+       "profile " + file("deep.json") +
+           " is nested more than 64 levels deep (at remoteConfig.payload.x[0][0][0]...)",
+       "remoteConfig.payload.x[0][0][0]..."},
+      {file("missing.json"), "profile " + file("missing.json") + " cannot be read", ""},
+      {file("folder.json"), "profile " + file("folder.json") + " cannot be read: it is a folder",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    try {
+      LoadProfile({c.file});
+      ADD_FAILURE() << "accepted";
+    } catch (const ProfileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+      EXPECT_EQ(e.member(), c.member);
+    }
   }
 }
 

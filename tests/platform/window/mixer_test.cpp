@@ -1,5 +1,6 @@
-// Sound: tones and WAV files decoded into the mixing format, and the mixer's streams as the
-// engine's list of playing sounds drives them (start, volume, loop, end, pause, stop).
+// Sound: clips made once into the mixing format (from inside the asset folder), and the
+// mixer's streams as the engine's list of playing sounds drives them (start, volume, loop,
+// end, pause, stop).
 #include "platform/window/mixer.h"
 
 #include <gtest/gtest.h>
@@ -60,61 +61,37 @@ void WriteWav8(const std::filesystem::path& file, int rate, const std::vector<st
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-TEST(Sound, TonesHaveTheirShapeLengthAndVolumeAndSoftEnds) {
-  const double period = kMixRate / 100.0;  // 100 Hz: 480 frames a period
-  const auto at = [&](const ClipSamples& c, double periods) {
-    return c.samples[static_cast<std::size_t>(periods * period) * 2];
-  };
-  const auto square = window::MakeTone(
-      json{{"freq", 100}, {"length", 0.5}, {"shape", "square"}, {"volume", 0.8}}, 0);
-  EXPECT_EQ(square.frames(), static_cast<std::size_t>(kMixRate / 2));
-  EXPECT_NEAR(at(square, 10.25), 0.8f, 1e-6);
-  EXPECT_NEAR(at(square, 10.75), -0.8f, 1e-6);
-  EXPECT_EQ(square.samples[0], 0) << "faded in";
-  EXPECT_NEAR(square.samples.back(), 0, 1e-3) << "faded out";
-  EXPECT_EQ(square.samples[2 * 4000], square.samples[2 * 4000 + 1]) << "both channels";
-
-  const auto sine = window::MakeTone(json{{"freq", 100}}, 0.25f);
-  EXPECT_EQ(sine.frames(), static_cast<std::size_t>(kMixRate / 4)) << "the clip's length";
-  EXPECT_NEAR(at(sine, 5.25), 0.5f, 1e-3);
-  EXPECT_NEAR(at(sine, 5.5), 0, 1e-2);
-
-  const auto triangle = window::MakeTone(json{{"freq", 100}, {"shape", "triangle"}}, 0.25f);
-  EXPECT_NEAR(at(triangle, 5.5), 0.5f, 1e-2);
-  EXPECT_NEAR(at(triangle, 5.25), 0, 1e-2);
-
-  for (const char* bad : {R"({"freq": 0})", R"({"shape": "saw"})", R"({"volume": 2})",
-                          R"({"length": -1})", R"({"pitch": 3})", R"("beep")"}) {
-    EXPECT_THROW(window::MakeTone(json::parse(bad), 1), std::runtime_error) << bad;
-  }
-}
-
-TEST(Sound, WavFilesAreConvertedToTheMixingFormat) {
+TEST(Sound, ClipsAreMadeOnceInTheMixingFormat) {
   testing_support::TempFolder folder;
-  const auto file = folder.path() / "click.wav";
-  WriteWav8(file, 24000, std::vector<std::uint8_t>(2400, 0xC0));  // 0.1 s at +0.5
-  const auto clip = window::LoadWav(file);
-  EXPECT_NEAR(static_cast<double>(clip.frames()), 0.1 * kMixRate, 8);
-  EXPECT_NEAR(clip.samples[clip.samples.size() / 2], 0.5f, 0.01f);
-  EXPECT_NEAR(clip.samples[clip.samples.size() / 2 + 1], 0.5f, 0.01f);
-
-  std::ofstream(folder.path() / "noise.wav") << "not a sound";
-  for (const char* name : {"absent.wav", "noise.wav"}) {
-    try {
-      window::LoadWav(folder.path() / name);
-      ADD_FAILURE() << name;
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
-    }
-  }
-
-  // A clip that cannot be decoded is one warning and silence.
+  WriteWav8(folder.path() / "click.wav", 24000, std::vector<std::uint8_t>(2400, 0xC0));  // 0.1 s
   engine::Log log;
   window::ClipCache cache(folder.path());
+  const engine::AudioClip click{"Click", 0.1f, json{{"file", "click.wav"}}};
+  const auto clip = cache.Of(click, log);
+  EXPECT_NEAR(static_cast<double>(clip->frames()), 0.1 * kMixRate, 8);
+  EXPECT_NEAR(clip->samples[clip->samples.size() / 2], 0.5f, 0.01f);
+  EXPECT_NEAR(clip->samples[clip->samples.size() / 2 + 1], 0.5f, 0.01f);
+  EXPECT_EQ(cache.Of(click, log), clip) << "decoded once";
+
+  const engine::AudioClip chime{
+      "Chime", 0.3f, json::parse(R"({"notes": [{"note": "E5", "length": 0.1}, {"note": "C5",
+                                                "length": 0.2}]})")};
+  EXPECT_EQ(cache.Of(chime, log)->frames(), static_cast<std::size_t>(0.3 * kMixRate));
+  EXPECT_TRUE(log.Lines().empty());
+
+  // A clip that cannot be decoded is one warning and silence.
   engine::AudioClip broken{"Ding", 1, json{{"file", "absent.wav"}}};
   EXPECT_EQ(cache.Of(broken, log)->frames(), 0u);
   EXPECT_EQ(cache.Of(broken, log)->frames(), 0u);
   EXPECT_EQ(log.Count("sound \"Ding\""), 1u);
+  const engine::AudioClip away{"Away", 1, json{{"file", "../click.wav"}}};
+  EXPECT_EQ(cache.Of(away, log)->frames(), 0u);
+  EXPECT_EQ(log.Count("sound \"Away\": the path \"../click.wav\" leaves the asset folder"), 1u);
+  // One the loader refused has been reported already.
+  engine::AudioClip refused{"Refused", 0, json{{"tone", {{"freq", 0}}}}};
+  refused.problem = "tone: \"freq\" is a number from 20 to 20000";
+  EXPECT_EQ(cache.Of(refused, log)->frames(), 0u);
+  EXPECT_EQ(log.Count("Refused"), 0u);
 }
 
 TEST(Sound, TheMixerPlaysOneStreamPerSoundAtItsVolume) {

@@ -1,5 +1,5 @@
-// Sprite pictures on the CPU: the drawing description and what it refuses, the shapes with
-// their outlines, emoji and words from the fonts, and the magenta box for whatever is missing.
+// Sprite pictures on the CPU: the shapes with their outlines, layers in their boxes, emoji and
+// words from the fonts, and the magenta box for whatever is missing or refused.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -50,59 +50,16 @@ std::size_t ColoursIn(const Pixmap& p, int x0, int y0, int x1, int y1) {
   return seen.size();
 }
 
-TEST(Drawing, TheDescriptionIsReadInFullAndEveryMistakeIsNamed) {
-  const auto d = window::ParseDrawing(json::parse(R"({"shape": "roundrect", "radius": 12,
-      "color": [1, 0.5, 0], "outline": "#00000080", "width": 3, "emoji": "🍓", "text": "Go",
-      "textColor": "#102030"})"));
-  EXPECT_EQ(d.shape, window::Drawing::Shape::RoundRect);
-  EXPECT_EQ(d.radius, 12);
-  EXPECT_TRUE(Near(d.color, {1, 0.5f, 0, 1}));
-  EXPECT_TRUE(d.hasOutline);
-  EXPECT_TRUE(Near(d.outline, {0, 0, 0, 128 / 255.0f}));
-  EXPECT_EQ(d.outlineWidth, 3);
-  EXPECT_EQ(d.emoji, "🍓");
-  EXPECT_EQ(d.text, "Go");
-  EXPECT_TRUE(Near(d.textColor, {16 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1}));
-
-  struct Case {
-    const char* draw;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {R"("rect")", "\"draw\" is an object"},
-      {R"({"shape": "star"})", "\"shape\" is one of"},
-      {R"({"color": "#12345"})", "\"color\" is a colour"},
-      {R"({"color": "#gg0000"})", "\"color\" is a colour"},
-      {R"({"color": [1, 2, 0]})", "numbers from 0 to 1"},
-      {R"({"shape": "rect", "radius": 4})", "\"radius\" belongs to a \"roundrect\""},
-      {R"({"shape": "roundrect", "radius": -1})", "\"radius\" must be 0 or more"},
-      {R"({"outline": "#000000", "width": 0})", "\"width\" must be above 0"},
-      {R"({"width": 2})", "\"width\" is the width of an \"outline\""},
-      {R"({"emoji": ""})", "\"emoji\" is a text"},
-      {R"({"textColor": "#ffffff"})", "\"textColor\" is the colour of a \"text\""},
-      {R"({"colour": "#ffffff"})", "unknown member \"colour\""},
-  };
-  for (const auto& c : cases) {
-    try {
-      window::ParseDrawing(json::parse(c.draw));
-      ADD_FAILURE() << c.draw << " was accepted";
-    } catch (const window::PictureError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.draw << ": " << e.what();
-    }
-  }
-}
-
 TEST(Drawing, ShapesFillTheirAreaWithSmoothEdgesAndOutlinesInside) {
   const Color fill{0.2f, 0.6f, 1, 1}, line{0.8f, 0.1f, 0.3f, 1};
-  window::Drawing d;
+  engine::Drawing d;
   d.color = fill;
 
   const Pixmap rect = window::DrawShape(d, 40, 20);
   EXPECT_TRUE(Near(rect.ColorAt(0, 0), fill));
   EXPECT_TRUE(Near(rect.ColorAt(39, 19), fill));
 
-  d.shape = window::Drawing::Shape::Circle;
+  d.shape = engine::Drawing::Shape::Circle;
   const Pixmap circle = window::DrawShape(d, 60, 40);  // radius 20, centred
   EXPECT_TRUE(Near(circle.ColorAt(30, 20), fill));
   EXPECT_EQ(circle.ColorAt(5, 20).a, 0) << "left of the circle";
@@ -117,13 +74,13 @@ TEST(Drawing, ShapesFillTheirAreaWithSmoothEdgesAndOutlinesInside) {
     }
   EXPECT_GT(partial, 40);
 
-  d.shape = window::Drawing::Shape::Ellipse;
+  d.shape = engine::Drawing::Shape::Ellipse;
   const Pixmap ellipse = window::DrawShape(d, 80, 40);
   EXPECT_TRUE(Near(ellipse.ColorAt(40, 1), fill)) << Show(ellipse.ColorAt(40, 1));
   EXPECT_TRUE(Near(ellipse.ColorAt(1, 20), fill)) << Show(ellipse.ColorAt(1, 20));
   EXPECT_EQ(ellipse.ColorAt(4, 4).a, 0);
 
-  d.shape = window::Drawing::Shape::RoundRect;
+  d.shape = engine::Drawing::Shape::RoundRect;
   d.radius = 10;
   d.hasOutline = true;
   d.outline = line;
@@ -189,6 +146,9 @@ TEST(Pictures, WhatIsMissingIsOneWarningAndAMagentaBox) {
       {{{"file", "pictures/halves.png"}, {"draw", {{"shape", "rect"}}}}, "not both"},
       {json::object(), "no picture"},
       {{{"draw", {{"shape", "hexagon"}}}}, "\"shape\" is one of"},
+      {json::parse(R"({"draw": {"layers": [{"emoji": "🍓", "colr": "#ffffff"}]}})"),
+       "layer 0: unknown member \"colr\""},
+      {{{"file", "../window/pictures/halves.png"}}, "leaves the asset folder"},
   };
   for (const auto& c : cases) {
     log.Clear();
@@ -201,6 +161,13 @@ TEST(Pictures, WhatIsMissingIsOneWarningAndAMagentaBox) {
     EXPECT_NE(log.Lines()[0].text.find(c.warning), std::string::npos) << log.Lines()[0].text;
   }
 
+  // What the loader refused and reported is drawn as the box without another word.
+  log.Clear();
+  auto refused = SpriteOf("Refused", {{"draw", {{"shape", "hexagon"}}}}, 50, 30);
+  refused.problem = "\"shape\" is one of ...";
+  EXPECT_TRUE(Near(maker.Make(refused, log).ColorAt(25, 15), kMagenta));
+  EXPECT_TRUE(log.Lines().empty());
+
   // A picture file is decoded at its own size.
   log.Clear();
   const Pixmap halves = maker.Make(SpriteOf("Halves", {{"file", "pictures/halves.png"}}), log);
@@ -208,6 +175,43 @@ TEST(Pictures, WhatIsMissingIsOneWarningAndAMagentaBox) {
   EXPECT_TRUE(Near(halves.ColorAt(5, 10), {1, 208 / 255.0f, 0, 1}));
   EXPECT_TRUE(Near(halves.ColorAt(35, 10), {128 / 255.0f, 0, 192 / 255.0f, 1}));
   EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(Pictures, LayersAreDrawnInOrderInTheirBoxes) {
+  engine::Log log;
+  window::Fonts fonts(window::FontFiles{});
+  window::PictureMaker maker(fonts, "/nonexistent-assets");
+  const Color white{1, 1, 1, 1}, red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+
+  const auto layered = SpriteOf("Layered", json::parse(R"({"draw": {"color": "#ffffff", "layers": [
+      {"box": [0, 50, 100, 50], "color": "#ff0000"},
+      {"box": [100, 0, 100, 100], "shape": "circle", "color": "#0000ff"},
+      {"box": [20, 10, 40, 20], "color": "#00ff00", "rotate": 90},
+      {"box": [0, 50, 50, 50], "emoji": "🍓"}]}})"),
+                                200, 100);
+  const Pixmap p = maker.Make(layered, log);
+  ASSERT_EQ(p.width(), 200);
+  EXPECT_TRUE(Near(p.ColorAt(80, 90), red)) << Show(p.ColorAt(80, 90));
+  EXPECT_TRUE(Near(p.ColorAt(80, 40), white)) << "above the red layer";
+  EXPECT_TRUE(Near(p.ColorAt(150, 50), blue)) << Show(p.ColorAt(150, 50));
+  EXPECT_TRUE(Near(p.ColorAt(102, 2), white)) << "outside the circle, the base shows";
+  // The green box turned a quarter about its centre (40, 20): 20 wide and 40 high.
+  EXPECT_TRUE(Near(p.ColorAt(40, 36), green)) << Show(p.ColorAt(40, 36));
+  EXPECT_TRUE(Near(p.ColorAt(24, 20), white)) << Show(p.ColorAt(24, 20));
+  // A layer with only an emoji draws just the emoji, over what is below it.
+  EXPECT_TRUE(Near(p.ColorAt(2, 52), red)) << Show(p.ColorAt(2, 52));
+  EXPECT_GT(ColoursIn(p, 10, 60, 40, 90), 10u);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+
+  // Without a shape or colour of its own, a layered drawing is clear round its layers.
+  const auto dot = SpriteOf(
+      "Dot", json::parse(R"({"draw": {"layers": [{"box": [25, 25, 50, 50], "shape": "circle",
+                                                   "color": "#ff0000"}]}})"),
+      100, 100);
+  const Pixmap d = maker.Make(dot, log);
+  EXPECT_EQ(d.ColorAt(2, 2).a, 0);
+  EXPECT_EQ(d.ColorAt(27, 27).a, 0) << "inside the box, outside the circle";
+  EXPECT_TRUE(Near(d.ColorAt(50, 50), red));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The finale's controller.
+#include "game/kitchen/scene8.h"
+
+#include "game/kitchen/entries.h"
+#include "game/kitchen/scene1.h"
+#include "game/kitchen/scene7.h"
+#include "game/kitchen/slots.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/render.h"
+#include "platform/engine/world.h"
+
+namespace game {
+
+void Scene8::Awake() {
+  const kitchen::Slots pictures(*this, listofbox, "listofbox");
+  for (std::size_t i = 0; i < scrollPanel::moveobj.size(); ++i)
+    if (auto* picture = pictures.Get<engine::SpriteRenderer>(i))
+      picture->sprite = scrollPanel::moveobj[i];
+}
+
+void Scene8::Start() {
+  world().prefs().SetInt(kReachedPreference, 1);
+  for (const auto& character : listofchar)
+    if (auto* object = character.get()) object->SetActive(false);
+  if (auto* character = kitchen::LiveEntry(*this, listofchar, "listofchar", Scene1::char_value))
+    character->SetActive(true);
+}
+
+void Scene8::CheckSetup(std::vector<std::string>& problems) const {
+  const kitchen::Slots pictures(*this, listofbox, "listofbox");
+  for (int picture = 0; picture < 3; ++picture)
+    pictures.Expect<engine::SpriteRenderer>(problems, picture);
+  const kitchen::Slots characters(*this, listofchar, "listofchar");
+  for (int character = 0; character < Scene1::kCharacters; ++character)
+    characters.ExpectObject(problems, character);
+}
+
+void RegisterScene8(engine::Registry& registry) {
+  registry.Add<Scene8>("Scene8")
+      .Field("listofbox", &Scene8::listofbox)
+      .Field("listofchar", &Scene8::listofchar);
+}
+
+}  // namespace game

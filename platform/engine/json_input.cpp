@@ -1,0 +1,105 @@
+// Parsing input with a depth cap and the path of where it stopped.
+#include "platform/engine/json_input.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// Parts of a path shown before the rest is cut short.
+constexpr std::size_t kShownPathParts = 6;
+
+// The container being read, and how far into it the parser is.
+struct Level {
+  bool list = false;
+  std::size_t index = 0;           // lists: the entry being read
+  std::optional<std::string> key;  // objects: the member being read
+};
+
+std::vector<JsonInputError::PathPart> PathOf(const std::vector<Level>& levels) {
+  std::vector<JsonInputError::PathPart> path;
+  for (const auto& level : levels) {
+    if (level.list)
+      path.emplace_back(level.index);
+    else if (level.key)
+      path.emplace_back(*level.key);
+  }
+  return path;
+}
+
+// The entry or member just read is done: the next one comes.
+void Next(std::vector<Level>& levels) {
+  if (levels.empty()) return;
+  if (levels.back().list)
+    ++levels.back().index;
+  else
+    levels.back().key.reset();
+}
+
+}  // namespace
+
+std::string JsonInputError::PathText(std::size_t from) const {
+  std::string text;
+  for (std::size_t i = from; i < path_.size(); ++i) {
+    if (i - from == kShownPathParts) return text + "...";
+    // Appended piece by piece: concatenated temporaries here trip a false -Wrestrict at -O3.
+    if (const auto* index = std::get_if<std::size_t>(&path_[i])) {
+      text.append("[").append(std::to_string(*index)).append("]");
+    } else {
+      if (!text.empty()) text.append(".");
+      text.append(std::get<std::string>(path_[i]));
+    }
+  }
+  return text;
+}
+
+std::optional<std::size_t> JsonInputError::TopIndex() const {
+  if (path_.empty() || !std::holds_alternative<std::size_t>(path_.front())) return std::nullopt;
+  return std::get<std::size_t>(path_.front());
+}
+
+std::string JsonInputError::Problem() const {
+  return tooDeep_ ? std::string(what()) : std::string("not valid JSON: ") + what();
+}
+
+std::string JsonInputError::Describe() const {
+  return path_.empty() ? Problem() : Problem() + " (at " + PathText() + ")";
+}
+
+json ParseJsonInput(std::string_view text) {
+  std::vector<Level> levels;
+  const json::parser_callback_t track = [&levels](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        if (levels.size() >= kMaxJsonDepth)
+          throw JsonInputError("nested more than " + std::to_string(kMaxJsonDepth) + " levels deep",
+                               PathOf(levels), true);
+        levels.push_back(Level{event == json::parse_event_t::array_start, 0, std::nullopt});
+        break;
+      case json::parse_event_t::key:
+        levels.back().key = parsed.get<std::string>();
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        levels.pop_back();
+        Next(levels);
+        break;
+      case json::parse_event_t::value:
+        Next(levels);
+        break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, track);
+  } catch (const JsonInputError&) {
+    throw;
+  } catch (const json::exception& e) {
+    // A syntax error, or a number too large for JSON ("1e400").
+    throw JsonInputError(e.what(), PathOf(levels), false);
+  }
+}
+
+}  // namespace engine

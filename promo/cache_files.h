@@ -1,0 +1,43 @@
+// The files a promotion catalogue keeps in the data folder: its descriptor and one icon a
+// position, named from fixed texts and the position only (nothing downloaded goes into a
+// name), each written atomically.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Log;
+struct PixelImage;
+struct Sprite;
+}  // namespace engine
+
+namespace promo {
+
+// Icons are shown at this many picture pixels a world unit.
+inline constexpr float kIconPixelsPerUnit = 40;
+
+struct CacheFiles {
+  const char* descriptorName;  // "Tessary_SelfCrossPromo.json"
+  const char* imagePrefix;     // "SelfCrossPromo_": icon i is "SelfCrossPromo_<i>.png"
+
+  std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) const;
+  std::filesystem::path ImagePath(const std::filesystem::path& dataFolder, int position) const;
+};
+
+// Writes `bytes` to `<file>.tmp`, flushes it to disk and renames it over `file`, so `file`
+// holds its old or its new contents whatever happens. False with the reason in `error`.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::string& error);
+// The whole file; false when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
+bool FileExists(const std::filesystem::path& file);
+
+// The picture in `file`, or nullptr: none when the file is missing, and with the reason in
+// `error` when it is not a picture.
+std::shared_ptr<const engine::PixelImage> LoadPicture(const std::filesystem::path& file,
+                                                      std::string* error);
+
+}  // namespace promo
