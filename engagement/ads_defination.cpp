@@ -1,8 +1,6 @@
 // The start-up component behind the store links and the device facts.
 #include "engagement/ads_defination.h"
 
-#include <cctype>
-#include <cstdio>
 #include <sstream>
 
 #include "platform/engine/world.h"
@@ -18,23 +16,6 @@ namespace {
 
 constexpr const char* kWeakOs = "Android OS 8.1.0";
 constexpr int kWeakMemoryMb = 1024;
-
-// The identifier goes into the address's query: anything but unreserved characters is
-// percent-encoded, so an identifier can never add parameters or end the address.
-std::string QueryValue(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned>(c));
-      out += escaped;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -84,7 +65,7 @@ void AdsDefination::Awake() {
     if (id.empty())
       w.log().Error("AdsDefination: no application identifier; the rate-us link stays empty");
     else
-      rates_us = storeDetailsUrl + QueryValue(id);
+      rates_us = storeDetailsUrl + services::PercentEncoded(id);
   }
   if (const std::string problem = PrivacyPolicyProblem(); !problem.empty())
     w.log().Error("AdsDefination: " + problem + "; the privacy-policy link stays empty");

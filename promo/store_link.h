@@ -11,9 +11,6 @@ class World;
 
 namespace promo {
 
-// The text as a query value: anything but unreserved characters is percent-encoded, so an
-// identifier from a catalogue can never add parameters or end the address.
-std::string PercentEncoded(std::string_view text);
 // The store application's page: "market://details?id=<id>".
 std::string MarketAddress(std::string_view applicationId);
 // The store's web page: `detailsAddress` (an https address ending in "?id=" or the like)

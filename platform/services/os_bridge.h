@@ -17,6 +17,9 @@ bool IsOpenableAddress(std::string_view address);
 // The address in double quotes for a message, control characters escaped, so that it stays
 // on its line of the log.
 std::string QuotedAddress(std::string_view address);
+// The text as an address's query value: anything but unreserved characters is
+// percent-encoded, so an identifier can never add parameters or end the address.
+std::string PercentEncoded(std::string_view text);
 
 // The program provides one (a simulation on the desktop and in tests) through
 // World::SetService.
