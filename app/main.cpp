@@ -1,11 +1,13 @@
-// dovrenna: parses the command line, finds the folders and hands over to the run.
-#include <cstdlib>
+// dovrenna: parses the command line, finds the folders and hands over to the run. A run in
+// the window goes to dovrenna-window instead (app/program.h), so that this program links no
+// window, sound, image or font library.
 #include <iostream>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "app/options.h"
+#include "app/program.h"
 #include "app/registry.h"
 #include "app/run.h"
 #include "platform/engine/registry.h"
@@ -22,17 +24,8 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return 0;
   }
-  if (options.assets.empty()) {
-    std::error_code ec;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) executable = std::filesystem::absolute(argv[0], ec);
-    options.assets = app::DefaultAssets(executable, DOVRENNA_SOURCE_ASSETS);
-  }
-  if (options.dataDir.empty())
-    options.dataDir = app::DefaultDataDir([](const char* name) -> std::optional<std::string> {
-      const char* value = std::getenv(name);
-      return value ? std::optional<std::string>(value) : std::nullopt;
-    });
+  if (app::IsWindowRun(options)) return app::HandOverToWindow(argv, std::cerr);
+  app::ResolveFolders(options, argv[0], DOVRENNA_SOURCE_ASSETS);
 
   engine::Registry registry;
   app::RegisterAllTypes(registry);

@@ -10,9 +10,9 @@ namespace app {
 namespace {
 
 // Options that take a value, and flags.
-const std::set<std::string_view> kValued = {"--assets",     "--data-dir", "--seed",
-                                            "--frames",     "--seconds",  "--script",
-                                            "--screenshot", "--profile",  "--audit"};
+const std::set<std::string_view> kValued = {"--assets",  "--data-dir", "--seed",       "--frames",
+                                            "--seconds", "--script",   "--screenshot", "--profile",
+                                            "--audit",   "--monkey"};
 const std::set<std::string_view> kFlags = {"--headless", "--trace",        "--verbose",
                                            "--autoplay", "--check-scenes", "--help"};
 
@@ -93,6 +93,10 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
       if (!WholeNumber(*value, frames) || frames < 1)
         return Bad(option, *value, "a whole number 1 or more");
       o.frames = frames;
+    } else if (option == "--monkey") {
+      std::uint64_t seed = 0;
+      if (!WholeNumber(*value, seed)) return Bad(option, *value, "a whole number 0 or more");
+      o.monkey = seed;
     } else if (option == "--seconds") {
       double seconds = 0;
       if (!Seconds(*value, seconds)) return Bad(option, *value, "a number of seconds above 0");
@@ -109,6 +113,13 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
   }
   if (o.autoplay && !o.script.empty())
     return OptionError{"--autoplay and --script both drive the game; give one of them"};
+  if (o.monkey) {
+    for (std::string_view driver : {"--autoplay", "--script", "--check-scenes", "--frames"})
+      if (seen.contains(driver))
+        return OptionError{"--monkey plays the game for --seconds, so " + std::string(driver) +
+                           " has no place beside it"};
+    if (!o.seconds) return OptionError{"--monkey needs --seconds: how long the child plays"};
+  }
   if (o.checkScenes) {
     for (std::string_view running : {"--autoplay", "--script", "--frames", "--seconds", "--trace",
                                      "--screenshot", "--profile"})
@@ -137,6 +148,9 @@ std::string Usage() {
   --screenshot FILE   when the run is over, save what the window shows as a PNG
   --profile FILE      how the simulated outside services behave (JSON; see the README)
   --autoplay          play the walkthroughs in the asset folder's walkthroughs/
+  --monkey SEED       random taps, drags, back presses, network drops and trips to the
+                      background over every scene, for --seconds of game time; fails on
+                      a frozen game
   --check-scenes      load every scene and prefab, print every problem, exit 1 if any
   --audit DIR         check the event log of the run in data folder DIR against the family
                       rules, one line per rule; exit 1 if one does not hold

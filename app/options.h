@@ -27,8 +27,9 @@ struct Options {
   std::filesystem::path profile;     // empty: the services' built-in profile
   std::filesystem::path audit;       // empty: run the game; else the data folder to audit
   std::uint64_t seed = 1;
-  std::optional<long long> frames;  // run this many frames, then quit
-  std::optional<double> seconds;    // run this many game seconds, then quit
+  std::optional<long long> frames;      // run this many frames, then quit
+  std::optional<double> seconds;        // run this many game seconds, then quit
+  std::optional<std::uint64_t> monkey;  // monkey play with this seed (app/monkey.h)
 };
 
 // A bad command line: one line saying what is wrong.

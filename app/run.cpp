@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/audit.h"
+#include "app/monkey.h"
 #include "game/flow/loading_in_game.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/scene_check.h"
@@ -21,9 +22,6 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
-#ifdef DOVRENNA_HAS_WINDOW
-#include "platform/window/window_backend.h"
-#endif
 
 namespace app {
 
@@ -122,17 +120,14 @@ void LogTo(std::ostream& err, bool verbose, engine::LogLevel level, std::string_
 // The backend the run plays on: the headless one, or the window.
 struct Backends {
   std::unique_ptr<backend::HeadlessBackend> headless;
-#ifdef DOVRENNA_HAS_WINDOW
-  std::unique_ptr<window::WindowBackend> window;
-#endif
+  std::unique_ptr<Window> window;
   engine::Backend* backend = nullptr;
   backend::InputSink* input = nullptr;
 };
 
 // Opens the backend; false, with the message written, when the window cannot be had.
 bool OpenBackend(const Options& options, const engine::Resources& resources,
-                 std::function<void()> switchNetwork,
-                 std::function<std::vector<std::string>(std::size_t)> eventLines, Backends& out,
+                 const WindowOpener& openWindow, WindowRequest request, Backends& out,
                  std::ostream& err) {
   if (options.headless) {
     out.headless = std::make_unique<backend::HeadlessBackend>(resources.settings().screenSize);
@@ -140,31 +135,22 @@ bool OpenBackend(const Options& options, const engine::Resources& resources,
     out.input = out.headless.get();
     return true;
   }
-#ifdef DOVRENNA_HAS_WINDOW
-  window::WindowOptions windowOptions;
-  windowOptions.assets = options.assets;
-  windowOptions.width = static_cast<int>(resources.settings().screenSize.x);
-  windowOptions.height = static_cast<int>(resources.settings().screenSize.y);
-  try {
-    out.window = std::make_unique<window::WindowBackend>(
-        std::move(windowOptions),
-        window::WindowHooks{std::move(switchNetwork), std::move(eventLines)});
-  } catch (const window::WindowError& e) {
-    if (e.noDisplay())
-      err << kProgram << "no display to open the window on (try --headless)\n";
-    else
-      err << kProgram << e.what() << '\n';
+  if (!openWindow) {
+    err << kProgram << "the desktop window is not part of this program; run with --headless\n";
     return false;
   }
-  out.backend = out.window.get();
-  out.input = out.window.get();
+  request.assets = options.assets;
+  request.width = static_cast<int>(resources.settings().screenSize.x);
+  request.height = static_cast<int>(resources.settings().screenSize.y);
+  std::string problem;
+  out.window = openWindow(std::move(request), problem);
+  if (!out.window) {
+    err << kProgram << problem << '\n';
+    return false;
+  }
+  out.backend = &out.window->backend();
+  out.input = &out.window->input();
   return true;
-#else
-  (void)switchNetwork;
-  (void)eventLines;
-  err << kProgram << "the desktop window is not part of this build; run with --headless\n";
-  return false;
-#endif
 }
 
 // What a run needs besides the world, read and checked before anything opens.
@@ -270,7 +256,7 @@ class Autoplay {
 // Plays frames until the run is over; returns the exit code.
 int PlayFrames(const Options& options, engine::World& world, backend::InputSink& input,
                std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
-               std::optional<Autoplay>& autoplay, std::ostream& err) {
+               std::optional<Autoplay>& autoplay, Monkey* monkey, std::ostream& err) {
   const bool limited = options.frames || options.seconds;
   const double realLimit = options.seconds ? backend::StoppedTimeLimit(*options.seconds)
                                            : std::numeric_limits<double>::infinity();
@@ -300,11 +286,15 @@ int PlayFrames(const Options& options, engine::World& world, backend::InputSink&
               Autoplay::Step::Failed)
         return fail(message);
     }
+    if (monkey) monkey->BeforeFrame(world, input, hooks);
     world.Frame();
     ++frames;
     if (frames == 1 && !world.scenes().activeScene().valid())
       return fail("the first scene, " + world.scenes().buildList().front() +
                   ", could not be loaded (see the errors above)");
+    if (monkey)
+      if (const auto frozen = monkey->AfterFrame(world); !frozen.empty())
+        return fail("monkey: " + frozen);
     if (options.seconds) {
       if (world.time().time() + kTimeSlack >= *options.seconds) break;
       if (world.time().realtimeSinceStartup() > realLimit)
@@ -317,8 +307,9 @@ int PlayFrames(const Options& options, engine::World& world, backend::InputSink&
 }
 
 int RunGame(const Options& options, const engine::Registry& registry, engine::Resources& resources,
-            std::ostream& out, std::ostream& err, const backend::ScriptHooks& hooks,
-            std::function<void()> switchNetwork) {
+            std::ostream& out, std::ostream& err, const WindowOpener& openWindow,
+            const backend::ScriptHooks& hooks, std::function<void()> switchNetwork,
+            Monkey* monkey = nullptr) {
   int code = 0;
   auto inputs = PrepareRun(options, resources, err, code);
   if (!inputs) return code;
@@ -341,7 +332,8 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
     return lines;
   };
   Backends backends;
-  if (!OpenBackend(options, resources, std::move(switchNetwork), eventLines, backends, err))
+  if (!OpenBackend(options, resources, openWindow,
+                   WindowRequest{{}, 0, 0, std::move(switchNetwork), eventLines}, backends, err))
     return 2;
   engine::World world(registry, resources, *backends.backend,
                       engine::WorldOptions{options.dataDir, options.seed});
@@ -349,9 +341,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
   // dispatcher drains; destroyed before the world (no callback after it).
   services::Services services(world, std::move(inputs->profile), options.dataDir / "events.jsonl");
   simulations = &services;
-#ifdef DOVRENNA_HAS_WINDOW
   if (backends.window) backends.window->SetOverlays(&services.overlays());
-#endif
   backend::ScriptHooks scriptHooks = hooks;
   if (!scriptHooks.setNetwork)
     scriptHooks.setNetwork = [&services](bool reachable) { return services.SetNetwork(reachable); };
@@ -372,10 +362,12 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
           out.flush();
         }
         if (autoplay) autoplay->Arrived(next.name);
+        if (monkey) monkey->Arrived(next.name);
       });
+  if (monkey) monkey->Launched();
 
-  code = PlayFrames(options, world, *backends.input, player, scriptHooks, autoplay, err);
-#ifdef DOVRENNA_HAS_WINDOW
+  code = PlayFrames(options, world, *backends.input, player, scriptHooks, autoplay, monkey, err);
+  if (monkey) monkey->LaunchEnded(world);
   if (backends.window && !options.screenshot.empty()) {
     if (const auto problem = backends.window->SaveScreenshot(world, options.screenshot);
         !problem.empty()) {
@@ -383,15 +375,34 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
       if (code == 0) code = 1;
     }
   }
-#endif
   world.Shutdown();
+  return code;
+}
+
+// Monkey play: launch after launch on the same data folder (the child quits the game and
+// opens it again) until --seconds of game time have been played in all.
+int RunMonkey(const Options& options, const engine::Registry& registry,
+              engine::Resources& resources, std::ostream& out, std::ostream& err,
+              const WindowOpener& openWindow, const backend::ScriptHooks& hooks,
+              const std::function<void()>& switchNetwork) {
+  Monkey monkey(*options.monkey, resources.settings().buildList);
+  int code = 0;
+  while (code == 0 && monkey.gameSeconds() + kTimeSlack < *options.seconds) {
+    Options launch = options;
+    launch.seconds = *options.seconds - monkey.gameSeconds();
+    code =
+        RunGame(launch, registry, resources, out, err, openWindow, hooks, switchNetwork, &monkey);
+  }
+  out << monkey.Summary() << '\n';
+  out.flush();
   return code;
 }
 
 }  // namespace
 
 int Run(const Options& options, const engine::Registry& registry, std::ostream& out,
-        std::ostream& err, const backend::ScriptHooks& hooks, std::function<void()> switchNetwork) {
+        std::ostream& err, const WindowOpener& openWindow, const backend::ScriptHooks& hooks,
+        std::function<void()> switchNetwork) {
   if (!options.audit.empty()) return RunAudit(options.audit, out, err);
   std::unique_ptr<engine::Resources> resources;
   try {
@@ -402,7 +413,10 @@ int Run(const Options& options, const engine::Registry& registry, std::ostream& 
   }
   try {
     if (options.checkScenes) return CheckScenes(registry, *resources, out);
-    return RunGame(options, registry, *resources, out, err, hooks, std::move(switchNetwork));
+    if (options.monkey)
+      return RunMonkey(options, registry, *resources, out, err, openWindow, hooks, switchNetwork);
+    return RunGame(options, registry, *resources, out, err, openWindow, hooks,
+                   std::move(switchNetwork));
   } catch (const std::exception& e) {
     // Component failures are caught by the engine; this is the engine itself failing.
     err << kProgram << "the run stopped on an unexpected error: " << e.what() << '\n';

@@ -6,53 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "monetization/base/thread_dispatcher.h"
-
-// ---- Allocation counting ----------------------------------------------------------------
-// Per thread, so the producer threads of the load benchmarks neither disturb the count of
-// the thread measured nor contend on a shared counter. All are kept out of line: inlined
-// into a caller, the compiler pairs malloc with operator delete and calls it a mismatch.
-
-namespace {
-thread_local std::uint64_t allocations = 0;
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment) {
-  ++allocations;
-  const auto align = static_cast<std::size_t>(alignment);
-  const std::size_t rounded = (size + align - 1) / align * align;
-  if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return p;
-  throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace monetization {
 // Reaches the end-of-frame drain, which the engine otherwise calls.
@@ -84,12 +46,12 @@ class DispatcherUnderTest {
 
 void IdleDrain(benchmark::State& state) {
   DispatcherUnderTest dispatcher;
-  const std::uint64_t before = allocations;
+  const std::uint64_t before = bench::AllocationsOnThisThread();
   for (auto _ : state) {
     dispatcher.Drain();
     benchmark::ClobberMemory();
   }
-  const std::uint64_t made = allocations - before;
+  const std::uint64_t made = bench::AllocationsOnThisThread() - before;
   state.counters["allocs_per_iter"] =
       benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
   if (made != 0) state.SkipWithError("an idle drain allocated");

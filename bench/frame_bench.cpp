@@ -1,115 +1,111 @@
-// The cost of a frame: one engine frame of a scene with 2,000 components, 200 of which move
-// their object every frame, beside a plain loop making the same 200 calls on the same
-// components. The engine's frame should cost at most twice the plain loop; the frame's fixed
-// cost with no objects is measured beside them.
+// The cost of a frame. One engine frame of a scene where a tenth of the components move their
+// object every frame (200 of 2,000, and 2,000 of 20,000), beside a plain loop making the same
+// calls on the same components: the engine's frame should cost at most 1.2 times the plain
+// loop. The frame's fixed cost with no objects is measured beside them, and the heap
+// allocations of an idle frame (nothing made, destroyed or scheduled, but routines waiting,
+// invocations repeating, end-of-frame work and the drawing's questions to the engine) are
+// counted: there must be none.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless.h"
-#include "platform/engine/registry.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/world.h"
+#include "bench/allocation_count.h"
+#include "bench/bench_world.h"
 
 namespace {
 
-constexpr int kObjects = 1000;  // two components each
-constexpr int kMoverEvery = 5;  // every fifth object has a mover: 200 movers
 constexpr const char* kScene = "Bench";
 
-// Moves its object a little every frame and wraps round, as a scrolling decoration does.
-class Mover : public engine::Component {
- public:
-  float step = 0.01f;
-  void Update() override {
-    auto& p = transform().localPosition;
-    p.x += step;
-    if (p.x > 8) p.x = -8;
-  }
-};
-
-// A component with no per-frame hook (most of a scene's components are such).
-class Still : public engine::Component {
- public:
-  int value = 0;
-};
-
-nlohmann::json BenchScene(int objects) {
-  nlohmann::json list = nlohmann::json::array();
-  for (int i = 0; i < objects; ++i) {
-    nlohmann::json components = nlohmann::json::array();
-    if (i % kMoverEvery == 0)
-      components.push_back({{"type", "Mover"}, {"step", 0.01 + i * 1e-5}});
-    else
-      components.push_back({{"type", "Still"}, {"value", i}});
-    components.push_back({{"type", "Still"}, {"value", -i}});
-    std::string id = "o";
-    id += std::to_string(i);
-    list.push_back({{"id", id},
-                    {"position", {(i % 40) * 0.4 - 8, (i / 40) * 0.4 - 5, 0}},
-                    {"components", components}});
-  }
-  return {{"objects", list}};
-}
-
-// A world on the headless backend with the bench scene loaded and started.
-class BenchWorld {
- public:
-  explicit BenchWorld(int objects) {
-    registry_.Add<Mover>("Mover").Field("step", &Mover::step);
-    registry_.Add<Still>("Still").Field("value", &Still::value);
-    // A data folder that is never written: nothing here sets a preference.
-    const auto data = std::filesystem::temp_directory_path() / "dovrenna-bench-unused";
-    world_ = std::make_unique<engine::World>(registry_, resources_, backend_,
-                                             engine::WorldOptions{data, 1});
-    world_->scenes().AddScene(kScene, BenchScene(objects));
-    world_->scenes().LoadScene(kScene);
-    world_->Frame();  // loads the scene and runs Start
-    for (const auto& o : world_->objects())
-      for (const auto& c : o->components())
-        if (dynamic_cast<Mover*>(c.get())) movers_.push_back(c.get());
-  }
-  engine::World& world() { return *world_; }
-  const std::vector<engine::Component*>& movers() const { return movers_; }
-
- private:
-  engine::Registry registry_;
-  engine::Resources resources_;
-  backend::HeadlessBackend backend_;
-  std::unique_ptr<engine::World> world_;
-  std::vector<engine::Component*> movers_;
-};
-
+// range(0): objects, two components each, every fifth with a mover.
 void EngineFrame(benchmark::State& state) {
-  BenchWorld bench(kObjects);
-  if (bench.movers().size() != kObjects / kMoverEvery) state.SkipWithError("scene not built");
-  for (auto _ : state) bench.world().Frame();
-  state.counters["movers"] = static_cast<double>(bench.movers().size());
+  const auto objects = static_cast<int>(state.range(0));
+  bench::World<> world;
+  world.Load(kScene, bench::BuildScene({.objects = objects}));
+  const auto movers = world.ComponentsOf<bench::Mover>();
+  if (static_cast<int>(movers.size()) != objects / 5) state.SkipWithError("scene not built");
+  for (auto _ : state) world->Frame();
+  state.counters["movers"] = static_cast<double>(movers.size());
 }
-BENCHMARK(EngineFrame);
+BENCHMARK(EngineFrame)->Arg(1000)->Arg(10000);
 
 void PlainLoop(benchmark::State& state) {
-  BenchWorld bench(kObjects);
-  const std::vector<engine::Component*> movers = bench.movers();
+  const auto objects = static_cast<int>(state.range(0));
+  bench::World<> world;
+  world.Load(kScene, bench::BuildScene({.objects = objects}));
+  const std::vector<engine::Component*> movers = world.ComponentsOf<bench::Mover>();
   for (auto _ : state) {
     for (auto* m : movers) m->Update();
     benchmark::ClobberMemory();
   }
   state.counters["movers"] = static_cast<double>(movers.size());
 }
-BENCHMARK(PlainLoop);
+BENCHMARK(PlainLoop)->Arg(1000)->Arg(10000);
 
 // The frame's fixed cost: no objects at all.
 void EmptyFrame(benchmark::State& state) {
-  BenchWorld bench(0);
-  for (auto _ : state) bench.world().Frame();
+  bench::World<> world;
+  for (auto _ : state) world->Frame();
 }
 BENCHMARK(EmptyFrame);
+
+// A frame where nothing is made, destroyed or scheduled: 400 objects with movers, sprites in
+// groups, 40 tickers (each with a routine resumed every frame, one waiting an hour and a
+// repeating invocation, four of them due every frame), end-of-frame work, a main camera and a
+// canvas with a button holding an image and a text; drawing asks for the camera, the sprites'
+// order and the UI's order. Allocations are counted over every frame measured.
+nlohmann::json IdleScene() {
+  nlohmann::json scene = bench::BuildScene(
+      {.objects = 400, .tickerEvery = 10, .sprites = true, .groupSize = 4, .inactiveEvery = 16});
+  auto& list = scene["objects"];
+  list.push_back({{"id", "camera"},
+                  {"tag", "MainCamera"},
+                  {"components", {{{"type", "Camera"}}}}});
+  list.push_back({{"id", "canvas"}, {"components", {{{"type", "Canvas"}}}}});
+  list.push_back({{"id", "button"},
+                  {"parent", "canvas"},
+                  {"components",
+                   {{{"type", "RectTransform"}, {"sizeDelta", {200, 80}}},
+                    {{"type", "Image"}},
+                    {{"type", "Button"}, {"interactable", false}}}}});
+  list.push_back({{"id", "label"},
+                  {"parent", "button"},
+                  {"components", {{{"type", "RectTransform"}}, {{"type", "Text"}, {"text", "Go"}}}}});
+  for (int i = 0; i < 4; ++i)
+    list.push_back({{"id", bench::ObjectId(100000 + i)},
+                    {"components", {{{"type", "Ticker"}, {"rate", 1.0 / 60.0}}}}});
+  return scene;
+}
+
+void IdleFrameAllocations(benchmark::State& state) {
+  bench::World<bench::DrawingHeadless> world;
+  world.Load(kScene, IdleScene());
+  int endOfFrame = 0;
+  const engine::Subscription work = world->OnEndOfFrame([&endOfFrame] { ++endOfFrame; });
+  for (int i = 0; i < 10; ++i) world->Frame();  // lists reach their working sizes
+  const auto tickers = world.ComponentsOf<bench::Ticker>();
+  const auto counted = [&] {
+    long n = 0;
+    for (auto* t : tickers) n += static_cast<bench::Ticker*>(t)->blinks;
+    return n;
+  };
+  const long blinksBefore = counted();
+  const int endOfFrameBefore = endOfFrame;
+  const std::uint64_t before = bench::AllocationsOnThisThread();
+  for (auto _ : state) world->Frame();
+  const std::uint64_t made = bench::AllocationsOnThisThread() - before;
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+  state.counters["invoked_per_frame"] = static_cast<double>(counted() - blinksBefore) / frames;
+  state.counters["drawn"] = static_cast<double>(world.backend().drawn());
+  if (endOfFrame - endOfFrameBefore != static_cast<int>(state.iterations()) ||
+      counted() == blinksBefore || world.backend().drawn() == 0)
+    state.SkipWithError("the idle scene did not run its work");
+  else if (made != 0)
+    state.SkipWithError("an idle frame allocated");
+}
+BENCHMARK(IdleFrameAllocations);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/json_input.h"
+
 namespace promo {
 
 namespace {
@@ -22,9 +24,10 @@ ParseResult ParseCatalogue(const std::string& text, const std::string& leaveOut)
   ParseResult result;
   json document;
   try {
-    document = json::parse(text);
-  } catch (const json::parse_error& e) {
-    result.error = e.what();
+    // Capped in depth: the error below prints "Version", which walks it.
+    document = engine::ParseJsonInput(text);
+  } catch (const engine::JsonInputError& e) {
+    result.error = "the catalogue is " + e.Describe();
     return result;
   }
   if (!document.is_object()) {

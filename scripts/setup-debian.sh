@@ -9,6 +9,10 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev libcurl4-openssl-dev
   xvfb fonts-noto-color-emoji fonts-dejavu-core
 )
+# `setup-debian.sh fuzz`: also clang and its fuzzing runtime, for scripts/fuzz.sh.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

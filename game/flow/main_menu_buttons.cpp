@@ -1,6 +1,7 @@
 // The main menu's buttons.
 #include "game/flow/main_menu_buttons.h"
 
+#include "game/flow/static_ref.h"
 #include "game/flow/store_links.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
@@ -18,7 +19,15 @@ void MainMenuButtons::Start() {
 
 void MainMenuButtons::ClosePanel() {
   if (auto* panel = RateUs.get()) panel->SetActive(false);
-  if (auto* panel = ExistPanel.get()) panel->SetActive(false);
+  auto* exit = ExistPanel.get();
+  if (!exit || !exit->activeSelf()) return;
+  // The back key may have opened it behind this panel and paused the game: close it as its
+  // No button does, so that the game goes on.
+  auto* back = StaticRef::instnace.get();
+  if (back && back->ExitPanal.get() == exit)
+    back->CloseExitPanal();
+  else
+    exit->SetActive(false);
 }
 
 void MainMenuButtons::ExitApplication() {

@@ -29,13 +29,13 @@ bool AdConstants::UseLogs(engine::World& world) {
 
 void AdConstants::AcceptPolicy(engine::World& world) {
   world.prefs().SetInt(keys::kPrivacyPolicy, 1);
-  world.prefs().Save();
+  world.prefs().Flush();
 }
 
 void AdConstants::EnableLogs(engine::World& world) {
   MobileToast::Show(world, "Logs Enabled", false);
   world.prefs().SetInt(keys::kUseLogs, 1);
-  world.prefs().Save();
+  world.prefs().Flush();
 }
 
 std::optional<std::string> AdConstants::GetAdmobTestID(AdFormat format) {

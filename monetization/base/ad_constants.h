@@ -24,9 +24,11 @@ class AdConstants {
   static bool PolicyAccepted(engine::World& world);
   // Always inside the development editor; otherwise "UseLogs" holds exactly 1.
   static bool UseLogs(engine::World& world);
-  // Writes "PrivacyPolicy" = 1 and saves the preferences at once.
+  // Writes "PrivacyPolicy" = 1 and saves the preferences at once: they are on disk when this
+  // returns (one of the game's two waits for the disk; other saves never wait).
   static void AcceptPolicy(engine::World& world);
-  // Shows the short toast "Logs Enabled", writes "UseLogs" = 1 and saves at once.
+  // Shows the short toast "Logs Enabled", writes "UseLogs" = 1 and saves at once, on disk
+  // when this returns.
   static void EnableLogs(engine::World& world);
   // The test ad unit of a format; none for RewardedInt.
   static std::optional<std::string> GetAdmobTestID(AdFormat format);

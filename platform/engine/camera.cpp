@@ -37,23 +37,36 @@ Vector3 Camera::WorldToScreenPoint(Vector3 point) const {
 }
 
 Camera::~Camera() {
-  if (cameras_) std::erase(cameras_->cameras_, this);
+  if (!cameras_) return;
+  std::erase(cameras_->cameras_, this);
+  cameras_->Forget();
 }
 
 void Camera::OnAttach() {
   cameras_ = &world().cameras();
   cameras_->cameras_.push_back(this);
+  cameras_->Forget();
 }
 
 void Camera::OnDetach() {
-  if (cameras_) std::erase(cameras_->cameras_, this);
+  if (!cameras_) return;
+  std::erase(cameras_->cameras_, this);
+  cameras_->Forget();
   cameras_ = nullptr;
 }
 
 Camera* Cameras::main() const {
+  // Whether a camera is enabled, active and tagged only changes with the hierarchy's version.
+  if (mainKnown_ && mainVersion_ == world_.hierarchyVersion()) return main_;
+  main_ = nullptr;
   for (auto* c : cameras_)
-    if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
-  return nullptr;
+    if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) {
+      main_ = c;
+      break;
+    }
+  mainVersion_ = world_.hierarchyVersion();
+  mainKnown_ = true;
+  return main_;
 }
 
 void RegisterCameraTypes(Registry& registry) {

@@ -4,6 +4,7 @@
 // "MainCamera".
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -42,13 +43,19 @@ class Camera : public Component {
 class Cameras {
  public:
   explicit Cameras(World& world) : world_(world) {}
+  // Remembered until the cameras or the hierarchy change (World::hierarchyVersion).
   Camera* main() const;
   const std::vector<Camera*>& all() const { return cameras_; }
 
  private:
   friend class Camera;
+  void Forget() { mainKnown_ = false; }
+
   World& world_;
   std::vector<Camera*> cameras_;
+  mutable Camera* main_ = nullptr;
+  mutable std::uint64_t mainVersion_ = 0;
+  mutable bool mainKnown_ = false;
 };
 
 void RegisterCameraTypes(Registry& registry);

@@ -123,6 +123,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 // ---- Component ----
 
+static_assert(sizeof(Component) <= 56, "a component's own fields start within its first 64 bytes");
+
 World& Component::world() const {
   return gameObject_->world();
 }
@@ -133,7 +135,8 @@ std::string_view Component::typeName() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  RefreshRunnable();
+  world().RefreshRunnable(*this);
+  world().NoteHierarchyChanged();
   if (alive() && gameObject_->adopted_) world().NotifyEnabled(*this, enabled);
 }
 
@@ -254,10 +257,16 @@ void GameObject::SetActive(bool active) {
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+void GameObject::SetTag(std::string tag) {
+  tag_ = std::move(tag);
+  world_->NoteHierarchyChanged();  // the main camera is found by its tag
+}
+
 void GameObject::RefreshActive(bool parentActive) {
   const bool now = adopted_ && !destroying_ && activeSelf_ && parentActive;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  world_->NoteHierarchyChanged();
   world_->NotifyActiveChanged(*this, now);
   // Children may be added or removed by the callbacks above; walk a copy.
   const auto children = children_;
@@ -273,6 +282,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  world_->NoteHierarchyChanged();
   if (worldPositionStays) transform_.SetPosition(worldPos);
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }

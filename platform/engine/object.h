@@ -26,6 +26,7 @@ class Collider;
 class TypeInfo;
 class Routine;
 class RoutineHandle;
+class RoutineRunner;
 
 // Argument of an operation called by name (button, animation event, message, invocation).
 using Value = std::variant<std::monostate, bool, int, float, std::string>;
@@ -141,6 +142,7 @@ enum Hook : std::uint32_t {
   kHookLateUpdate = 1u << 2,
   kHookOnGUI = 1u << 3,
 };
+inline constexpr int kHookKinds = 4;  // one list each, in the order of the bits above
 
 class Component : public Object {
  public:
@@ -213,18 +215,21 @@ class Component : public Object {
  private:
   friend class World;
   friend class GameObject;
+  friend class RoutineRunner;
+  // Kept to 56 bytes, so that a small component's own fields share its first cache line
+  // with the base.
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
-  std::uint32_t hooks_ = 0;
+  // Where its places on the hook lists are kept (the World's table; 0: on none), so that
+  // leaving a list costs the same however long the list is.
+  std::uint32_t hookRecord_ = 0;
+  std::uint8_t hooks_ = 0;  // the hook lists it is on (none once destroyed)
   bool enabled_ = true;
   bool awoken_ = false;
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool started_ = false;
   bool startQueued_ = false;
-  // Started, enabled, alive and on an active object: the per-frame hooks run. Kept as one
-  // flag so the frame's hook loops read nothing but the component itself.
-  bool runnable_ = false;
-  void RefreshRunnable();
+  bool ownsRoutines_ = false;  // the RoutineRunner keeps a list of its unfinished routines
 };
 
 template <class T>
@@ -247,7 +252,7 @@ class GameObject final : public Object {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -315,6 +320,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = false;  // set when the world adopts the object
   bool kept_ = false;
   bool adopted_ = false;  // part of the world; detached objects get no callbacks
+  std::uint32_t detachedSlot_ = 0;  // its place among the detached objects until adopted
   bool destroying_ = false;
   int scene_ = -1;
   Transform transform_;
@@ -325,10 +331,6 @@ class GameObject final : public Object {
 
 inline Transform& Component::transform() const {
   return gameObject_->transform();
-}
-
-inline void Component::RefreshRunnable() {
-  runnable_ = started_ && enabled_ && alive() && gameObject_->activeInHierarchy();
 }
 
 }  // namespace engine

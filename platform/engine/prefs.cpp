@@ -1,4 +1,5 @@
-// Preference store: two sorted maps behind one mutex, saved as JSON by atomic replace.
+// Preference store: two sorted maps behind one mutex, saved as JSON by atomic replace on the
+// store's writer thread.
 #include "platform/engine/prefs.h"
 
 #include <fcntl.h>
@@ -128,14 +129,14 @@ fs::path MoveAside(const fs::path& file, std::string& error) {
   }
 }
 
-bool FsyncFolder(const fs::path& folder, std::string& error) {
+bool FsyncFolder(const fs::path& folder, const PrefStore::Sync& sync, std::string& error) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot open folder " + folder.string() + " to sync it: " + ErrnoText();
     return false;
   }
   // Some file systems cannot sync a folder; the rename is then as durable as it gets.
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  const bool ok = sync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
   if (!ok) error = "cannot sync folder " + folder.string() + ": " + ErrnoText();
   ::close(fd);
   return ok;
@@ -144,7 +145,8 @@ bool FsyncFolder(const fs::path& folder, std::string& error) {
 // Writes `<file>.tmp`, syncs it, renames it over `file` and syncs the folder, so the file
 // holds either its old or its new contents whatever happens. Returns false with the reason
 // in `error`.
-bool ReplaceFile(const fs::path& file, std::string_view text, std::string& error) {
+bool ReplaceFile(const fs::path& file, std::string_view text, const PrefStore::Sync& sync,
+                 std::string& error) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -169,7 +171,7 @@ bool ReplaceFile(const fs::path& file, std::string_view text, std::string& error
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (error.empty() && ::fsync(fd) != 0) error = "cannot sync " + tmp.string() + ": " + ErrnoText();
+  if (error.empty() && sync(fd) != 0) error = "cannot sync " + tmp.string() + ": " + ErrnoText();
   if (::close(fd) != 0 && error.empty())
     error = "cannot close " + tmp.string() + ": " + ErrnoText();
   if (error.empty() && std::rename(tmp.c_str(), file.c_str()) != 0)
@@ -178,22 +180,41 @@ bool ReplaceFile(const fs::path& file, std::string_view text, std::string& error
     fs::remove(tmp, ec);
     return false;
   }
-  return FsyncFolder(folder, error);
+  return FsyncFolder(folder, sync, error);
+}
+
+// The snapshot as the file's text, written by the writer thread; false with the reason in
+// `error`.
+bool WriteSnapshot(const fs::path& file, const std::map<std::string, std::int32_t>& ints,
+                   const std::map<std::string, std::string>& strings,
+                   const PrefStore::Sync& sync, std::string& error) {
+  try {
+    const json doc = {{"int", ints}, {"string", strings}};
+    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (ReplaceFile(file, text, sync, error)) return true;
+    error = "prefs: cannot save " + file.string() + ": " + error;
+  } catch (const std::exception& e) {
+    error = "prefs: cannot save " + file.string() + ": " + e.what();
+  }
+  return false;
 }
 
 }  // namespace
 
-PrefStore::PrefStore(std::filesystem::path file, Log& log) : file_(std::move(file)), log_(log) {
+PrefStore::PrefStore(std::filesystem::path file, Log& log, Sync sync)
+    : file_(std::move(file)), log_(log), sync_(sync ? std::move(sync) : Sync(::fsync)) {
   Load();
 }
 
 PrefStore::~PrefStore() {
-  std::string error;
   {
     std::lock_guard lock(mutex_);
-    if (!dirty_ || SaveLocked(error)) return;
+    if (DirtyLocked()) HandOverLocked();
+    closing_ = true;
   }
-  saveFailures_.Report(log_, LogLevel::Error, error);
+  wake_.notify_one();
+  // The writer takes whatever waits before it stops.
+  if (writer_.joinable()) writer_.join();
 }
 
 void PrefStore::Load() {
@@ -239,7 +260,7 @@ void PrefStore::SetInt(const std::string& key, std::int32_t value) {
   if (it != ints_.end() && it->second == value) return;
   strings_.erase(key);
   ints_[key] = value;
-  dirty_ = true;
+  changed_ = true;
 }
 
 void PrefStore::SetString(const std::string& key, const std::string& value) {
@@ -248,7 +269,7 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
   if (it != strings_.end() && it->second == value) return;
   ints_.erase(key);
   strings_[key] = value;
-  dirty_ = true;
+  changed_ = true;
 }
 
 bool PrefStore::HasKey(const std::string& key) const {
@@ -258,7 +279,7 @@ bool PrefStore::HasKey(const std::string& key) const {
 
 void PrefStore::DeleteKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (ints_.erase(key) + strings_.erase(key) > 0) dirty_ = true;
+  if (ints_.erase(key) + strings_.erase(key) > 0) changed_ = true;
 }
 
 void PrefStore::DeleteAll() {
@@ -266,54 +287,66 @@ void PrefStore::DeleteAll() {
   if (ints_.empty() && strings_.empty()) return;
   ints_.clear();
   strings_.clear();
-  dirty_ = true;
+  changed_ = true;
 }
 
 bool PrefStore::Save() {
-  std::string error;
-  {
-    std::lock_guard lock(mutex_);
-    if (SaveLocked(error)) return true;
-  }
-  saveFailures_.Report(log_, LogLevel::Error, error);
-  return false;
+  std::lock_guard lock(mutex_);
+  const bool lastFailed = lastWritten_ != finished_;
+  HandOverLocked();
+  return !lastFailed;
+}
+
+bool PrefStore::Flush() {
+  std::unique_lock lock(mutex_);
+  if (DirtyLocked()) HandOverLocked();
+  const std::uint64_t ticket = handedOver_;
+  finishedOne_.wait(lock, [&] { return finished_ >= ticket; });
+  return lastWritten_ >= ticket;
 }
 
 void PrefStore::Tick(double realSeconds) {
-  std::string error;
-  {
-    std::lock_guard lock(mutex_);
-    if (!dirty_) return;
-    // Also restart the wait if the clock went back (a new clock), rather than never saving.
-    if (!dirtySince_ || realSeconds < *dirtySince_) dirtySince_ = realSeconds;
-    if (realSeconds - *dirtySince_ < kAutosaveDelay || SaveLocked(error)) return;
-  }
-  saveFailures_.Report(log_, LogLevel::Error, error);
+  std::lock_guard lock(mutex_);
+  if (!DirtyLocked()) return;
+  // Also restart the wait if the clock went back (a new clock), rather than never saving.
+  if (!dirtySince_ || realSeconds < *dirtySince_) dirtySince_ = realSeconds;
+  if (realSeconds - *dirtySince_ >= kAutosaveDelay) HandOverLocked();
 }
 
 bool PrefStore::dirty() const {
   std::lock_guard lock(mutex_);
-  return dirty_;
+  return DirtyLocked();
 }
 
-bool PrefStore::SaveLocked(std::string& error) {
-  // Success or not, the autosave wait starts over: a failing disk is retried every
+void PrefStore::HandOverLocked() {
+  // The autosave wait starts over with every hand-over: a failing disk is retried every
   // kAutosaveDelay rather than every frame.
   dirtySince_.reset();
-  try {
-    const json doc = {{"int", ints_}, {"string", strings_}};
-    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    if (!ReplaceFile(file_, text, error)) {
-      error = "prefs: cannot save " + file_.string() + ": " + error;
-      return false;
-    }
-  } catch (const std::exception& e) {
-    error = "prefs: cannot save " + file_.string() + ": " + e.what();
-    return false;
+  changed_ = false;
+  waiting_ = Snapshot{ints_, strings_, ++handedOver_};
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  wake_.notify_one();
+}
+
+void PrefStore::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return waiting_ || closing_; });
+    if (!waiting_) return;
+    const Snapshot snapshot = std::move(*waiting_);
+    waiting_.reset();
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteSnapshot(file_, snapshot.ints, snapshot.strings, sync_, error);
+    if (ok)
+      saveFailures_.Clear();
+    else
+      saveFailures_.Report(log_, LogLevel::Error, error);
+    lock.lock();
+    finished_ = snapshot.ticket;
+    if (ok) lastWritten_ = snapshot.ticket;
+    finishedOne_.notify_all();
   }
-  dirty_ = false;
-  saveFailures_.Clear();
-  return true;
 }
 
 }  // namespace engine

@@ -1,14 +1,19 @@
 // The engine's preference store: 32-bit integers and strings by key, persisted as one JSON
 // file in the game's data folder (see PrefStore for the format). Safe to use from any thread,
-// since service threads (the consent SDK) write their values from their own threads.
+// since service threads (the consent SDK) write their values from their own threads. Reads
+// and writes touch memory only; a save hands a snapshot to the store's writer thread, which
+// replaces the file, so the frame never waits for the disk.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/engine/log.h"
 
@@ -18,18 +23,28 @@ namespace engine {
 // key to value, written indented with sorted keys:
 //   {"int": {"PrivacyPolicy": 1}, "string": {"RemoteValues": "{...}"}}
 // Keys are case-sensitive. A key holds one value: setting it as one type removes it from the
-// other. Every save replaces the file atomically (a `.tmp` beside it, fsynced, renamed over
-// it, then the folder fsynced), so after a crash the file holds the old or the new contents.
-// A file that cannot be read is moved aside to `<file>.bad` (or `.bad.1`, `.bad.2`, ...,
-// never overwriting an earlier one) with a warning, and the store starts empty.
+// other. Every save replaces the file atomically (a `.tmp` beside it, flushed to disk, renamed
+// over it, then the folder flushed), so after a crash the file holds the old or the new
+// contents. A file that cannot be read is moved aside to `<file>.bad` (or `.bad.1`, `.bad.2`,
+// ..., never overwriting an earlier one) with a warning, and the store starts empty.
+//
+// Saves are written by one thread of the store's own, in the order they were asked for. Each
+// hands over a snapshot of every value; when saves pile up behind a slow disk only the newest
+// waiting snapshot is written (it holds everything the older ones did: the last one wins).
+// A failed write is logged (once for each cause until a write succeeds); the values stay in
+// memory and the store is dirty again, so the next save retries.
 class PrefStore {
  public:
   // Unsaved writes are saved by Tick once this much real time has passed since the first.
   static constexpr double kAutosaveDelay = 2.0;
+  // How the writer flushes an open file or folder to the disk, as fsync does: 0, or -1 with
+  // errno set. Empty: fsync. A seam for tests and benchmarks (a slow or failing disk).
+  using Sync = std::function<int(int fd)>;
 
   // Loads `file` if present; a missing file is an empty store. Never saves.
-  PrefStore(std::filesystem::path file, Log& log);
-  // Saves when dirty (the game is quitting); a failure is logged.
+  PrefStore(std::filesystem::path file, Log& log, Sync sync = {});
+  // Saves when dirty (the game is quitting) and waits for the writer to finish every save
+  // handed to it; a failure is logged.
   ~PrefStore();
 
   PrefStore(const PrefStore&) = delete;
@@ -50,35 +65,65 @@ class PrefStore {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Writes the file now. On failure logs an error (once for each cause until a save
-  // succeeds), returns false and stays dirty, so a later save retries. Never throws.
+  // Hands the values as they are now to the writer and returns at once: the file is written
+  // right away, off the caller's thread. False when the writer's last write failed (it was
+  // logged; this save tries again). Never throws.
   bool Save();
+
+  // Saves when dirty (a failed write is tried again), then waits until every save handed over
+  // so far has been written or has failed. True when the file holds the values as they were
+  // at the call (or later ones). The quitting program's wait, and the game's explicit one.
+  bool Flush();
 
   // Called by the engine once per frame with the real time since start. Saves when there are
   // unsaved writes and at least kAutosaveDelay has passed since the first of them (timed from
   // the first frame that sees it). After a failed save it waits that long again to retry.
   void Tick(double realSeconds);
 
-  // True when there are writes not yet saved.
+  // True when there are writes not yet handed to the writer, or its last write failed and no
+  // newer save is on its way.
   bool dirty() const;
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  using Ints = std::map<std::string, std::int32_t>;
+  using Strings = std::map<std::string, std::string>;
+  struct Snapshot {
+    Ints ints;
+    Strings strings;
+    std::uint64_t ticket = 0;
+  };
+
   void Load();
-  // Writes the file with mutex_ held; on failure returns false with the reason in `error`,
-  // for the caller to log once the lock is released.
-  bool SaveLocked(std::string& error);
+  // Unsaved writes, or a failed write with no newer snapshot on its way.
+  bool DirtyLocked() const {
+    return changed_ || (lastWritten_ != finished_ && finished_ == handedOver_);
+  }
+  // Queues a snapshot of the values (replacing one that waits) and wakes the writer.
+  void HandOverLocked();
+  void WriterLoop();
 
   const std::filesystem::path file_;
   Log& log_;
+  const Sync sync_;
   OncePerCause saveFailures_;
 
+  // Held for memory only, never across a disk operation.
   mutable std::mutex mutex_;
-  std::map<std::string, std::int32_t> ints_;
-  std::map<std::string, std::string> strings_;
-  bool dirty_ = false;
+  std::condition_variable wake_;         // the writer: a snapshot waits, or the store closes
+  std::condition_variable finishedOne_;  // Flush: a write finished
+  Ints ints_;
+  Strings strings_;
+  bool changed_ = false;  // written since the last hand-over
   // Real time of the first Tick after the first unsaved write; empty until then.
   std::optional<double> dirtySince_;
+  std::optional<Snapshot> waiting_;  // the newest snapshot not yet taken by the writer
+  std::uint64_t handedOver_ = 0;     // ticket of the newest snapshot handed over
+  std::uint64_t finished_ = 0;       // ticket of the newest snapshot written or failed
+  std::uint64_t lastWritten_ = 0;    // ticket of the newest snapshot written: the last write
+                                     // failed when it is behind finished_
+  bool closing_ = false;
+  std::thread writer_;  // started by the first save; joined by the destructor
 };
 
 }  // namespace engine

@@ -11,13 +11,15 @@
 namespace engine {
 
 int Renderer::sortingLayerIndex() const {
-  const int i = world().resources().SortingLayerIndex(sortingLayerName);
-  return i < 0 ? 0 : i;
+  int& index = sortingLayerName.index_;
+  if (index == SortingLayerName::kUnresolved)
+    index = world().resources().SortingLayerIndex(sortingLayerName.str());
+  return index < 0 ? 0 : index;
 }
 
 void Renderer::CheckSetup(std::vector<std::string>& problems) const {
-  if (world().resources().SortingLayerIndex(sortingLayerName) < 0)
-    problems.push_back("sorting layer \"" + sortingLayerName +
+  if (world().resources().SortingLayerIndex(sortingLayerName.str()) < 0)
+    problems.push_back("sorting layer \"" + sortingLayerName.str() +
                        "\" is not declared in the project settings");
 }
 
@@ -43,13 +45,26 @@ bool SpriteRenderer::Drawable() const {
 }
 
 void SpriteRenderer::OnAttach() {
-  auto& service = world().renderers();
-  service.Enter(*this);
-  service.sprites_.push_back(this);
+  world().renderers().Add(*this);
 }
 
 void SpriteRenderer::OnDetach() {
-  std::erase(world().renderers().sprites_, this);
+  world().renderers().Remove(*this);
+}
+
+void Renderers::Add(SpriteRenderer& sprite) {
+  Enter(sprite);
+  sprite.listSlot_ = sprites_.size();
+  sprites_.push_back(&sprite);
+}
+
+void Renderers::Remove(SpriteRenderer& sprite) {
+  // The list's order is free (drawing sorts by its own keys): the last one takes the place.
+  const std::size_t slot = sprite.listSlot_;
+  if (slot >= sprites_.size() || sprites_[slot] != &sprite) return;
+  sprites_[slot] = sprites_.back();
+  sprites_[slot]->listSlot_ = slot;
+  sprites_.pop_back();
 }
 
 void Renderers::AddKey(Renderer& r) const {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/engine/codec.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -16,11 +19,48 @@ class World;
 class Registry;
 struct Sprite;
 
+// A sorting layer by its name in the project settings. A renderer looks the layer's place up
+// once after each change of name (when it is next sorted), not every frame.
+class SortingLayerName {
+ public:
+  SortingLayerName() = default;
+  SortingLayerName(std::string name) : name_(std::move(name)) {}
+  SortingLayerName(const char* name) : name_(name) {}
+  SortingLayerName(const SortingLayerName& other) : name_(other.name_) {}
+  SortingLayerName& operator=(const SortingLayerName& other) { return *this = other.name_; }
+  SortingLayerName& operator=(std::string name) {
+    name_ = std::move(name);
+    index_ = kUnresolved;
+    return *this;
+  }
+  SortingLayerName& operator=(const char* name) { return *this = std::string(name); }
+
+  const std::string& str() const { return name_; }
+  operator const std::string&() const { return name_; }
+  bool operator==(std::string_view other) const { return name_ == other; }
+
+ private:
+  friend class Renderer;
+  static constexpr int kUnresolved = -2;
+  std::string name_ = "Default";
+  mutable int index_ = kUnresolved;  // in the settings' list; -1: not declared there
+};
+
+template <>
+struct FieldCodec<SortingLayerName> {
+  static const char* Name() { return "string"; }
+  static void Read(const nlohmann::json& j, SortingLayerName& out, LoadContext& ctx) {
+    std::string name;
+    FieldCodec<std::string>::Read(j, name, ctx);
+    out = std::move(name);
+  }
+};
+
 // Base of everything drawn in the world (sprite renderers, particle systems). Scene keys:
 // "sortingLayer" (a layer name of the project settings) and "order".
 class Renderer : public Component {
  public:
-  std::string sortingLayerName = "Default";
+  SortingLayerName sortingLayerName;
   int sortingOrder = 0;
   // Index of the sorting layer in the project settings (unknown names sort as "Default").
   int sortingLayerIndex() const;
@@ -55,6 +95,10 @@ class SpriteRenderer : public Renderer {
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  friend class Renderers;
+  std::size_t listSlot_ = 0;  // its place in the service's list, which it leaves in one step
 };
 
 class Renderers {
@@ -67,12 +111,15 @@ class Renderers {
   // Everything to draw now, sprites and particle systems together, back to front as above,
   // into a buffer the caller keeps from frame to frame (the backend's per-frame call).
   void DrawList(std::vector<Renderer*>& out) const;
+  // Every live sprite renderer, in no particular order (drawing sorts them).
   const std::vector<SpriteRenderer*>& all() const { return sprites_; }
 
  private:
   friend class SpriteRenderer;
   friend class ParticleSystem;
   void Enter(Renderer& renderer) { renderer.drawSerial_ = nextSerial_++; }
+  void Add(SpriteRenderer& sprite);
+  void Remove(SpriteRenderer& sprite);
   void AddKey(Renderer& renderer) const;
   void SortKeys() const;
 

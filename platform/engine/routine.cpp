@@ -16,6 +16,7 @@ constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 RoutineState::~RoutineState() {
+  if (ofOwner) runner->Unlink(*this);
   if (top) top.destroy();
 }
 
@@ -51,38 +52,72 @@ RoutineHandle RoutineRunner::Start(Component& owner, Routine routine, std::strin
   state->top = h;
   state->current = h;
   routines_.push_back(state);
-  Resume(state);
+  Link(*state);
+  Resume(*state);
   if (depth_ == 0 && needsCompact_) Compact();
   return RoutineHandle(state);
 }
 
-void RoutineRunner::Resume(const std::shared_ptr<RoutineState>& state) {
-  if (state->finished()) return;
-  if (!state->ownerLife->alive) {
-    state->stopped = true;
-    Finish(*state);
+void RoutineRunner::Link(RoutineState& state) {
+  Owned& owned = owned_[state.owner];
+  state.previousOfOwner = owned.last;
+  state.nextOfOwner = nullptr;
+  (owned.last ? owned.last->nextOfOwner : owned.first) = &state;
+  owned.last = &state;
+  state.ofOwner = true;
+  state.owner->ownsRoutines_ = true;
+}
+
+// Only while the owner lives: a dying component's routines all leave in StopAll.
+void RoutineRunner::Unlink(RoutineState& state) {
+  if (!state.ofOwner) return;
+  const auto it = owned_.find(state.owner);
+  Owned& owned = it->second;
+  (state.previousOfOwner ? state.previousOfOwner->nextOfOwner : owned.first) = state.nextOfOwner;
+  (state.nextOfOwner ? state.nextOfOwner->previousOfOwner : owned.last) = state.previousOfOwner;
+  state.previousOfOwner = state.nextOfOwner = nullptr;
+  state.ofOwner = false;
+  if (!owned.first) {
+    state.owner->ownsRoutines_ = false;
+    owned_.erase(it);
+  }
+}
+
+RoutineState* RoutineRunner::FirstOf(const Component& owner) const {
+  if (!owner.ownsRoutines_) return nullptr;
+  const auto it = owned_.find(&owner);
+  return it == owned_.end() ? nullptr : it->second.first;
+}
+
+void RoutineRunner::Resume(RoutineState& state) {
+  if (state.finished()) return;
+  if (!state.ownerLife->alive) {
+    state.stopped = true;
+    Finish(state);
     return;
   }
-  state->wait = WaitKind::None;
-  state->running = true;
+  state.wait = WaitKind::None;
+  state.running = true;
   ++depth_;
-  state->current.resume();
+  state.current.resume();
   --depth_;
-  state->running = false;
-  if (state->done && state->error) {
+  state.running = false;
+  if (state.done && state.error) {
     try {
-      std::rethrow_exception(state->error);
+      std::rethrow_exception(state.error);
     } catch (const std::exception& e) {
-      log_.Error("routine '" + state->name + "' of '" + state->owner->gameObject().name() +
+      log_.Error("routine '" + state.name + "' of '" + state.owner->gameObject().name() +
                  "' ended by an error: " + e.what());
     } catch (...) {
-      log_.Error("routine '" + state->name + "' ended by an unknown error");
+      log_.Error("routine '" + state.name + "' ended by an unknown error");
     }
   }
-  if (state->finished()) Finish(*state);
+  if (state.finished()) Finish(state);
 }
 
 void RoutineRunner::Finish(RoutineState& state) {
+  // Off its owner's list at once; its owner may be freed before the frame is destroyed.
+  Unlink(state);
   if (state.running) return;  // destroyed once the step that stopped it returns
   if (state.top) {
     auto top = std::exchange(state.top, {});
@@ -92,11 +127,14 @@ void RoutineRunner::Finish(RoutineState& state) {
 }
 
 void RoutineRunner::Stop(const Component& owner, std::string_view name) {
-  for (auto& s : routines_)
-    if (s->owner == &owner && !s->finished() && s->name == name) {
+  for (RoutineState* s = FirstOf(owner); s;) {
+    RoutineState* next = s->nextOfOwner;  // read first: finishing takes it off the list
+    if (!s->finished() && s->name == name) {
       s->stopped = true;
       Finish(*s);
     }
+    s = next;
+  }
 }
 
 void RoutineRunner::Stop(const RoutineHandle& handle) {
@@ -107,17 +145,20 @@ void RoutineRunner::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineRunner::StopAll(const Component& owner) {
-  for (auto& s : routines_)
-    if (s->owner == &owner && !s->finished()) {
+  for (RoutineState* s = FirstOf(owner); s;) {
+    RoutineState* next = s->nextOfOwner;
+    if (!s->finished()) {
       s->stopped = true;
       Finish(*s);
     }
+    s = next;
+  }
 }
 
 bool RoutineRunner::IsRunning(const Component& owner, std::string_view name) const {
-  return std::any_of(routines_.begin(), routines_.end(), [&](const auto& s) {
-    return s->owner == &owner && !s->finished() && s->name == name;
-  });
+  for (const RoutineState* s = FirstOf(owner); s; s = s->nextOfOwner)
+    if (!s->finished() && s->name == name) return true;
+  return false;
 }
 
 bool RoutineRunner::Due(const RoutineState& s) const {
@@ -145,9 +186,10 @@ bool RoutineRunner::Due(const RoutineState& s) const {
 void RoutineRunner::ResumeDue() {
   // Index loop: routines started by a resumed step are appended and, having just run
   // their first step, are not due in this pass.
+  // A routine's state outlives its step: the list is compacted only once no step runs.
   for (std::size_t i = 0; i < routines_.size(); ++i) {
-    auto s = routines_[i];
-    if (Due(*s)) Resume(s);
+    RoutineState& s = *routines_[i];
+    if (Due(s)) Resume(s);
   }
   if (needsCompact_) Compact();
 }
@@ -156,10 +198,10 @@ void RoutineRunner::ResumeEndOfFrame() {
   const std::uint64_t frame = time_.frameCount();
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    auto s = routines_[i];
+    RoutineState& s = *routines_[i];
     // Only waits begun before this pass: a routine that waits for the end of the frame again
     // resumes at the end of the next one.
-    if (!s->finished() && !s->running && s->wait == WaitKind::EndOfFrame && s->waitFrame <= frame)
+    if (!s.finished() && !s.running && s.wait == WaitKind::EndOfFrame && s.waitFrame <= frame)
       Resume(s);
   }
   if (needsCompact_) Compact();

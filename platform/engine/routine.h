@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,11 @@ struct RoutineState {
   bool stopped = false;
   bool running = false;
   std::exception_ptr error;
+  // Neighbours among the owner's unfinished routines (the runner keeps this list, so that
+  // stopping a component's routines costs what it owns, not what the world runs).
+  RoutineState* previousOfOwner = nullptr;
+  RoutineState* nextOfOwner = nullptr;
+  bool ofOwner = false;
 
   RoutineState() = default;
   RoutineState(const RoutineState&) = delete;
@@ -309,14 +315,24 @@ class RoutineRunner {
   const Time& time() const { return time_; }
 
  private:
-  void Resume(const std::shared_ptr<RoutineState>& state);
+  friend struct RoutineState;
+  void Resume(RoutineState& state);
   void Finish(RoutineState& state);
   void Compact();
   bool Due(const RoutineState& state) const;
+  void Link(RoutineState& state);
+  void Unlink(RoutineState& state);
+  RoutineState* FirstOf(const Component& owner) const;
 
+  // A component's unfinished routines, oldest first, linked through their states.
+  struct Owned {
+    RoutineState* first = nullptr;
+    RoutineState* last = nullptr;
+  };
   const Time& time_;
   Log& log_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::unordered_map<const Component*, Owned> owned_;  // for components with ownsRoutines_
   std::uint64_t nextId_ = 1;
   int depth_ = 0;
   bool needsCompact_ = false;

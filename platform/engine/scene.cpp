@@ -14,9 +14,6 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPrefabDepth = 8;
-// Objects one scene or prefab may expand to, prefabs included: far more than any real scene
-// holds, and a prefab that places itself several times stops here rather than filling memory.
-constexpr std::size_t kMaxObjects = 10000;
 
 const std::set<std::string, std::less<>> kObjectMembers = {
     "id",       "name",     "tag",   "layer",      "active", "parent",
@@ -79,9 +76,14 @@ class Builder final : public LoadContext {
   }
 
   std::string IdOf(const GameObject* o) const {
-    for (const auto& [id, obj] : ids_)
-      if (obj == o) return id;
-    return o->name();
+    const auto it = idOf_.find(o);
+    return it == idOf_.end() ? o->name() : it->second;
+  }
+
+  // A placed prefab's root is named last by the placement: messages give that outer id.
+  void Name(const std::string& id, GameObject* o) {
+    ids_[id] = o;
+    idOf_[o] = id;
   }
 
   // When `parent` already has `child` among its parents, the objects of the cycle the link
@@ -97,10 +99,11 @@ class Builder final : public LoadContext {
 
   // False, saying so once, when the document already holds as many objects as it may.
   bool Room(const std::string& place) {
-    if (result_.created.size() < kMaxObjects) return true;
+    const std::size_t cap = world_.options().maxObjectsPerDocument;
+    if (result_.created.size() < cap) return true;
     if (!full_) {
       full_ = true;
-      const std::string most = std::to_string(kMaxObjects);
+      const std::string most = std::to_string(cap);
       Error(place, prefab_.empty()
                        ? "the file holds more than " + most + " objects; no more are made"
                        : "prefab \"" + prefab_ + "\" expands to more than " + most +
@@ -146,7 +149,7 @@ class Builder final : public LoadContext {
         std::string name = fullId.substr(prefix.size());
         Read(entry, "name", name, place);
         object = &world_.CreateDetached(name);
-        ids_[fullId] = object;
+        Name(fullId, object);
         result_.created.push_back(object);
         result_.ids.push_back(fullId);
       }
@@ -225,7 +228,7 @@ class Builder final : public LoadContext {
       Error(place, "prefab \"" + path + "\" has no root object");
       return nullptr;
     }
-    ids_[fullId] = root;
+    Name(fullId, root);
     return root;
   }
 
@@ -327,6 +330,8 @@ class Builder final : public LoadContext {
   std::set<std::string> tooDeep_;  // prefabs placed past the depth cap
   std::string prefix_;
   std::map<std::string, GameObject*> ids_;
+  // Each object's id for messages, so that thousands of errors do not each search ids_.
+  std::map<const GameObject*, std::string> idOf_;
   std::vector<std::pair<GameObject*, std::string>> parents_;
   std::vector<PendingFields> pending_;
   Instantiation result_;

@@ -15,58 +15,90 @@ constexpr double kTimeEpsilon = 1e-6;
 
 void Scheduler::Invoke(Component& target, std::string op, float delay, float rate) {
   if (delay < 0) delay = 0;
-  entries_.push_back(Entry{&target, target.life(), std::move(op), time_.time() + delay,
-                           rate > 0 ? rate : 0, nextSeq_++, time_.frameCount()});
+  (running_ ? incoming_ : entries_)
+      .push_back(Entry{&target, target.life(), std::move(op), time_.time() + delay,
+                       rate > 0 ? rate : 0, nextSeq_++, time_.frameCount()});
+  // Room for all of them to fall due at once, made now: the frame step never allocates.
+  due_.reserve(entries_.size() + incoming_.size());
 }
 
 void Scheduler::Cancel(const Component& target) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.target == &target; });
+  for (auto& e : entries_)
+    if (e.target == &target) e.cancelled = true;
+  std::erase_if(incoming_, [&](const Entry& e) { return e.target == &target; });
 }
 
 void Scheduler::Cancel(const Component& target, std::string_view op) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.target == &target && e.op == op; });
+  for (auto& e : entries_)
+    if (e.target == &target && e.op == op) e.cancelled = true;
+  std::erase_if(incoming_, [&](const Entry& e) { return e.target == &target && e.op == op; });
 }
 
+namespace {
+// Neither spent nor cancelled, and its component lives.
+bool Pending(const auto& e) {
+  return !e.cancelled && e.life->alive;
+}
+}  // namespace
+
 bool Scheduler::IsInvoking(const Component& target) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return e.target == &target && e.life->alive; });
+  const auto wanted = [&](const Entry& e) { return Pending(e) && e.target == &target; };
+  return std::any_of(entries_.begin(), entries_.end(), wanted) ||
+         std::any_of(incoming_.begin(), incoming_.end(), wanted);
 }
 
 bool Scheduler::IsInvoking(const Component& target, std::string_view op) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return e.target == &target && e.op == op && e.life->alive;
-  });
+  const auto wanted = [&](const Entry& e) {
+    return Pending(e) && e.target == &target && e.op == op;
+  };
+  return std::any_of(entries_.begin(), entries_.end(), wanted) ||
+         std::any_of(incoming_.begin(), incoming_.end(), wanted);
+}
+
+std::size_t Scheduler::count() const {
+  const auto pending = [](const Entry& e) { return Pending(e); };
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), pending) +
+                                  std::count_if(incoming_.begin(), incoming_.end(), pending));
 }
 
 void Scheduler::RunDue() {
   if (entries_.empty()) return;
-  std::erase_if(entries_, [](const Entry& e) { return !e.life->alive; });
   const double now = time_.time() + kTimeEpsilon;
   const auto frame = time_.frameCount();
-  // Invocations scheduled during this frame wait at least until the next one.
-  std::vector<const Entry*> due;
-  for (const auto& e : entries_)
-    if (e.due <= now && e.frame < frame) due.push_back(&e);
-  if (due.empty()) return;
-  std::sort(due.begin(), due.end(), [](const Entry* a, const Entry* b) {
-    return a->due != b->due ? a->due < b->due : a->seq < b->seq;
-  });
-  dueScratch_.clear();
-  for (const auto* e : due) dueScratch_.push_back(e->seq);
-  const auto order = dueScratch_;  // calls below may schedule more
-  for (auto seq : order) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [seq](const Entry& e) { return e.seq == seq; });
-    if (it == entries_.end()) continue;  // cancelled by an earlier call
-    Component* target = it->target;
-    auto life = it->life;
-    std::string op = it->op;
-    if (it->rate > 0)
-      it->due += it->rate;
-    else
-      entries_.erase(it);
-    if (life->alive) target->Call(op);
+  // One pass drops spent and cancelled invocations and those of destroyed components, and
+  // notes the due ones. Invocations scheduled during this frame wait at least until the
+  // next one.
+  due_.clear();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (e.cancelled || !e.life->alive) continue;
+    if (kept != i) entries_[kept] = std::move(e);
+    const Entry& k = entries_[kept];
+    if (k.due <= now && k.frame < frame) due_.push_back(static_cast<std::uint32_t>(kept));
+    ++kept;
   }
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+  if (!due_.empty()) {
+    std::sort(due_.begin(), due_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      const Entry& x = entries_[a];
+      const Entry& y = entries_[b];
+      return x.due != y.due ? x.due < y.due : x.seq < y.seq;
+    });
+    running_ = true;
+    for (const std::uint32_t i : due_) {
+      Entry& e = entries_[i];
+      if (e.cancelled) continue;  // by an earlier call
+      if (e.rate > 0)
+        e.due += e.rate;
+      else
+        e.cancelled = true;  // spent
+      if (e.life->alive) e.target->Call(e.op);
+    }
+    running_ = false;
+  }
+  for (auto& e : incoming_) entries_.push_back(std::move(e));
+  incoming_.clear();
 }
 
 }  // namespace engine

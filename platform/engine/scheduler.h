@@ -1,6 +1,7 @@
 // Delayed invocations: an operation of a component called by name after a delay of game
 // time, once or repeating. They run in the frame's invocation step, due ones in the order of
-// their due time and then of scheduling, and die with their component.
+// their due time and then of scheduling, and die with their component (its destruction
+// costs the scheduler nothing: the step drops invocations whose component is gone).
 #pragma once
 
 #include <cstdint>
@@ -31,22 +32,29 @@ class Scheduler {
 
   // Frame step: calls every invocation that is due.
   void RunDue();
-  std::size_t count() const { return entries_.size(); }
+
+  // Pending invocations of live components.
+  std::size_t count() const;
 
  private:
   struct Entry {
-    Component* target;
+    Component* target;  // read only while `life` says it lives
     std::shared_ptr<LifeToken> life;
     std::string op;
     double due;
     float rate;
     std::uint64_t seq;
     std::uint64_t frame;
+    bool cancelled = false;  // or spent; dropped at the next step
   };
   const Time& time_;
   Log& log_;
   std::vector<Entry> entries_;
-  std::vector<std::uint64_t> dueScratch_;
+  // Scheduled while due ones run; they join entries_ after the step, so entries_ neither
+  // grows nor moves under a running call.
+  std::vector<Entry> incoming_;
+  std::vector<std::uint32_t> due_;  // positions in entries_, kept from frame to frame
+  bool running_ = false;
   std::uint64_t nextSeq_ = 1;
 };
 

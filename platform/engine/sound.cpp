@@ -54,9 +54,11 @@ Waveform ParseShape(const nlohmann::json& obj, const std::string& what) {
 
 void OnlyMembers(const nlohmann::json& obj, std::initializer_list<const char*> allowed,
                  const std::string& what) {
-  for (const auto& [key, value] : obj.items())
+  for (const auto& item : obj.items()) {
+    const std::string& key = item.key();
     if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
       throw SoundError(what + ": unknown member \"" + key + "\"");
+  }
 }
 
 double Frequency(double hz, const std::string& what, const std::string& member) {

@@ -12,7 +12,9 @@ namespace engine {
 // ---- components ----
 
 Canvas::~Canvas() {
-  if (ui_) std::erase(ui_->canvases_, this);
+  if (!ui_) return;
+  std::erase(ui_->canvases_, this);
+  ui_->Forget();
 }
 
 float Canvas::scaleFactor() const {
@@ -27,10 +29,13 @@ float Canvas::scaleFactor() const {
 void Canvas::OnAttach() {
   ui_ = &world().ui();
   ui_->canvases_.push_back(this);
+  ui_->Forget();
 }
 
 void Canvas::OnDetach() {
-  if (ui_) std::erase(ui_->canvases_, this);
+  if (!ui_) return;
+  std::erase(ui_->canvases_, this);
+  ui_->Forget();
   ui_ = nullptr;
 }
 
@@ -174,21 +179,75 @@ Button* Ui::ButtonFor(Graphic& graphic) const {
   return nullptr;
 }
 
+void Ui::Rebuild() const {
+  roots_.clear();
+  nodes_.clear();
+  graphics_.clear();
+  aboveButtons_.clear();
+  for (Canvas* canvas : canvases_) {
+    if (!canvas->isActiveAndEnabled() || !IsRoot(*canvas)) continue;
+    Root root{canvas, static_cast<std::uint32_t>(nodes_.size()), 0,
+              static_cast<std::uint32_t>(aboveButtons_.size()), 0};
+    for (const GameObject* o = canvas->gameObject().parent(); o; o = o->parent())
+      if (const auto* b = o->GetComponent<Button>()) aboveButtons_.push_back(b);
+    root.endButton = static_cast<std::uint32_t>(aboveButtons_.size());
+    AddNode(canvas->gameObject(), -1);
+    root.endNode = static_cast<std::uint32_t>(nodes_.size());
+    roots_.push_back(root);
+  }
+  rects_.resize(nodes_.size());
+  greyed_.resize(nodes_.size());
+  builtVersion_ = world_.hierarchyVersion();
+  built_ = true;
+}
+
+void Ui::AddNode(const GameObject& object, int parent) const {
+  const int index = static_cast<int>(nodes_.size());
+  Node node{parent < 0 ? nullptr : object.GetComponent<RectTransform>(),
+            object.GetComponent<Button>(), parent, static_cast<std::uint32_t>(graphics_.size()),
+            0};
+  for (const auto& c : object.components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->alive()) graphics_.push_back(g);
+  node.endGraphic = static_cast<std::uint32_t>(graphics_.size());
+  nodes_.push_back(node);
+  for (const GameObject* child : object.children())
+    if (child->alive() && child->activeInHierarchy()) AddNode(*child, index);
+}
+
 void Ui::DrawOrder(std::vector<DrawnGraphic>& out) const {
   out.clear();
+  if (!built_ || builtVersion_ != world_.hierarchyVersion()) Rebuild();
+  // Canvases by sortingOrder, equal ones in the order they were made: an insertion sort,
+  // stable and without a buffer, over the few root canvases.
   order_.clear();
-  for (Canvas* canvas : canvases_)
-    if (canvas->isActiveAndEnabled() && IsRoot(*canvas)) order_.push_back(canvas);
-  std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
-  for (Canvas* canvas : order_) {
-    auto collect = [&](GameObject& o, const Rect& rect) {
-      for (const auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->alive() && g->enabled())
-          out.push_back({g, canvas, rect});
-    };
-    Visit(canvas->gameObject(), ScreenRect(), canvas->scaleFactor(), true, collect);
+  for (const Root& root : roots_) {
+    order_.push_back(&root);
+    for (std::size_t i = order_.size() - 1;
+         i > 0 && order_[i - 1]->canvas->sortingOrder > order_[i]->canvas->sortingOrder; --i)
+      std::swap(order_[i - 1], order_[i]);
+  }
+  const Rect screen = ScreenRect();
+  const auto greys = [](const Button* b) { return b && b->enabled() && !b->interactable; };
+  for (const Root* root : order_) {
+    const float scale = root->canvas->scaleFactor();
+    bool above = false;
+    for (std::uint32_t b = root->firstButton; b < root->endButton; ++b)
+      above = above || greys(aboveButtons_[b]);
+    for (std::uint32_t n = root->firstNode; n < root->endNode; ++n) {
+      const Node& node = nodes_[n];
+      Rect rect = screen;
+      bool greyed = above;
+      if (node.parent >= 0) {
+        const auto p = static_cast<std::size_t>(node.parent);
+        rect = node.layout ? node.layout->LayoutIn(rects_[p], scale) : rects_[p];
+        greyed = greyed_[p];
+      }
+      greyed = greyed || greys(node.button);
+      rects_[n] = rect;
+      greyed_[n] = greyed;
+      for (std::uint32_t g = node.firstGraphic; g < node.endGraphic; ++g)
+        if (graphics_[g]->enabled()) out.push_back({graphics_[g], root->canvas, rect, greyed});
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -83,6 +84,9 @@ class Text : public Graphic {
   int fontSize = 32;
   enum class Align { Left, Center, Right };
   Align alignment = Align::Center;
+  // Where the drawing backend keeps this text's picture (its own number; 0: none yet), so a
+  // frame finds it without a lookup; the backend draws it again when the text changes.
+  mutable std::uint32_t drawnSlot = 0;
 };
 
 class Button : public Component {
@@ -115,12 +119,17 @@ struct DrawnGraphic {
   Graphic* graphic = nullptr;
   Canvas* canvas = nullptr;
   Rect rect;
+  // Under a button that is there (enabled) but not interactable, on its own object or an
+  // ancestor: drawn greyed.
+  bool greyed = false;
 };
 
 // A canvas without a canvas above it is a root: its rect is the whole screen and it sets the
 // scale for everything below it. A canvas nested in another is laid out like any element.
 // Drawing goes canvas by canvas in sortingOrder (equal orders: the earlier made first), and
 // inside a canvas depth first, so later siblings and children are drawn over earlier ones.
+// The drawing order's shape (which graphics, under which buttons, laid out through which rect
+// transforms) is kept until the hierarchy changes; each frame lays it out afresh.
 class Ui {
  public:
   explicit Ui(World& world) : world_(world) {}
@@ -144,15 +153,40 @@ class Ui {
 
  private:
   friend class Canvas;
+  // An active object under a root canvas, depth first.
+  struct Node {
+    const RectTransform* layout;  // null: its parent's rect (always so for the canvas)
+    const Button* button;         // its first button: it greys the object and what it holds
+    int parent;                   // node index; -1 for the canvas
+    std::uint32_t firstGraphic, endGraphic;  // in graphics_
+  };
+  struct Root {
+    Canvas* canvas;
+    std::uint32_t firstNode, endNode;
+    std::uint32_t firstButton, endButton;  // buttons of the objects above the canvas
+  };
   Rect ScreenRect() const;
   Canvas* RootCanvasOf(const GameObject& object) const;
   bool IsRoot(const Canvas& canvas) const;
   template <class F>
   void Visit(GameObject& object, const Rect& parent, float scale, bool root, F& f) const;
+  void Rebuild() const;
+  void AddNode(const GameObject& object, int parent) const;
+  void Forget() { built_ = false; }
 
   World& world_;
   std::vector<Canvas*> canvases_;
-  mutable std::vector<Canvas*> order_;  // scratch for DrawOrder
+  // The drawing order's shape, as of builtVersion_.
+  mutable std::vector<Root> roots_;
+  mutable std::vector<Node> nodes_;
+  mutable std::vector<Graphic*> graphics_;
+  mutable std::vector<const Button*> aboveButtons_;
+  mutable std::uint64_t builtVersion_ = 0;
+  mutable bool built_ = false;
+  // Per frame: the roots in drawing order, each node's rect and whether it is greyed.
+  mutable std::vector<const Root*> order_;
+  mutable std::vector<Rect> rects_;
+  mutable std::vector<bool> greyed_;
 };
 
 template <>

@@ -2,7 +2,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <bit>
 
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
@@ -22,6 +22,10 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+constexpr int HookIndex(Hook hook) {
+  return std::countr_zero(static_cast<std::uint32_t>(hook));
+}
 
 // A component's callback; an error thrown by it is logged and the frame goes on, so one
 // faulty component never stops the game.
@@ -58,7 +62,7 @@ World::World(const Registry& registry, Resources& resources, Backend& backend, W
       random_(options_.seed),
       scheduler_(time_, log_),
       routines_(time_, log_) {
-  prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs.json", log_);
+  prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs.json", log_, options_.prefsSync);
   scenes_ = std::make_unique<SceneManager>(*this);
   input_ = std::make_unique<Input>(*this);
   physics_ = std::make_unique<Physics>(*this);
@@ -96,29 +100,38 @@ void World::Release(std::vector<std::unique_ptr<GameObject>>& objects) {
 }
 
 void World::DiscardDetached(const std::vector<GameObject*>& created) {
-  const std::unordered_set<const GameObject*> wanted(created.begin(), created.end());
-  std::unordered_set<const Component*> components;
   std::vector<std::unique_ptr<GameObject>> discarded;
-  for (auto& o : detached_) {
-    if (!wanted.contains(o.get())) continue;
-    for (const auto& c : o->components_) components.insert(c.get());
-    discarded.push_back(std::move(o));
+  for (GameObject* o : created) {
+    if (!IsDetached(*o)) continue;
+    // They are freed now, in the middle of a frame: the hook lists, which took their
+    // components in when they were made, must not reach them again.
+    for (const auto& c : o->components_) {
+      Unhook(*c);
+      routines_.StopAll(*c);
+    }
+    discarded.push_back(std::move(detached_[o->detachedSlot_]));
   }
-  std::erase(detached_, nullptr);
-  // They are freed now, in the middle of a frame: the hook lists, which took them in when
-  // they were made, must not reach them again. Emptied slots are compacted at the end of
-  // the frame, as for destroyed components.
-  for (auto* list : {&fixedUpdate_, &update_, &lateUpdate_, &onGui_, &startQueue_})
-    for (auto& c : *list)
-      if (c && components.contains(c)) c = nullptr;
-  hookListsDirty_ = true;
+  CompactDetached();
+  NoteHierarchyChanged();
   Release(discarded);
+}
+
+bool World::IsDetached(const GameObject& o) const {
+  return !o.adopted_ && o.detachedSlot_ < detached_.size() &&
+         detached_[o.detachedSlot_].get() == &o;
+}
+
+void World::CompactDetached() {
+  std::erase(detached_, nullptr);
+  for (std::size_t i = 0; i < detached_.size(); ++i)
+    detached_[i]->detachedSlot_ = static_cast<std::uint32_t>(i);
 }
 
 void World::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (prefs_->dirty()) prefs_->Save();
+  // Quitting: the preferences are on disk when this returns.
+  prefs_->Flush();
 }
 
 // ---- objects ----
@@ -133,6 +146,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
   }
+  NoteHierarchyChanged();
   ref.RefreshActive(parent ? parent->activeInHierarchy_ : true);
   return ref;
 }
@@ -140,20 +154,20 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 GameObject& World::CreateDetached(std::string name) {
   auto object = std::make_unique<GameObject>(*this, std::move(name));
   auto& ref = *object;
+  ref.detachedSlot_ = static_cast<std::uint32_t>(detached_.size());
   detached_.push_back(std::move(object));
   return ref;
 }
 
-void World::Adopt(std::vector<GameObject*> created, int scene) {
+void World::Adopt(const std::vector<GameObject*>& created, int scene) {
   for (auto* o : created) {
-    auto it = std::find_if(detached_.begin(), detached_.end(),
-                           [o](const auto& p) { return p.get() == o; });
-    if (it == detached_.end()) continue;
+    if (!IsDetached(*o)) continue;
     o->adopted_ = true;
     o->scene_ = scene;
-    objects_.push_back(std::move(*it));
-    detached_.erase(it);
+    objects_.push_back(std::move(detached_[o->detachedSlot_]));
   }
+  CompactDetached();
+  NoteHierarchyChanged();
 }
 
 void World::ActivateLoaded(const std::vector<GameObject*>& created) {
@@ -164,6 +178,7 @@ void World::ActivateLoaded(const std::vector<GameObject*>& created) {
     for (auto* p = o->parent_; p && active; p = p->parent_) active = p->activeSelf_;
     o->activeInHierarchy_ = active;
   }
+  NoteHierarchyChanged();
   for (auto* o : created) {
     if (!o->alive() || !o->activeInHierarchy_) continue;
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -203,7 +218,7 @@ void World::NotifyActiveChanged(GameObject& o, bool nowActive) {
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (!c.alive()) continue;
-    c.RefreshRunnable();
+    RefreshRunnable(c);
     if (nowActive) {
       if (!o.activeInHierarchy_) break;
       CallAwakeAndEnable(c);
@@ -230,12 +245,24 @@ void World::AttachNew(GameObject& object, std::unique_ptr<Component> component,
   Component& c = *component;
   c.gameObject_ = &object;
   c.type_ = type;
-  c.hooks_ = hooks;
+  c.hooks_ = static_cast<std::uint8_t>(hooks);
   object.components_.push_back(std::move(component));
-  if (hooks & kHookFixedUpdate) fixedUpdate_.push_back(&c);
-  if (hooks & kHookUpdate) update_.push_back(&c);
-  if (hooks & kHookLateUpdate) lateUpdate_.push_back(&c);
-  if (hooks & kHookOnGUI) onGui_.push_back(&c);
+  if (hooks != 0) {
+    std::uint32_t record = static_cast<std::uint32_t>(hookRecords_.size());
+    if (freeHookRecords_.empty()) {
+      hookRecords_.emplace_back();
+    } else {
+      record = freeHookRecords_.back();
+      freeHookRecords_.pop_back();
+    }
+    c.hookRecord_ = record + 1;
+    for (int k = 0; k < kHookKinds; ++k)
+      if (hooks & (1u << k)) {
+        hookRecords_[record][k] = static_cast<std::uint32_t>(hooks_[k].size());
+        hooks_[k].push_back({&c, false});
+      }
+  }
+  NoteHierarchyChanged();
   c.OnAttach();
   // Added at run time to a live object: created now, as the engine promises.
   if (object.adopted_ && object.activeInHierarchy_) CallAwakeAndEnable(c);
@@ -271,20 +298,31 @@ void World::DestroyComponentNow(Component& c) {
   if (c.awoken_) Guarded(log_, c, "OnDestroy", [&] { c.OnDestroy(); });
   if (!c.alive()) return;
   c.MarkDead();
-  c.runnable_ = false;
   routines_.StopAll(c);
-  scheduler_.Cancel(c);
+  // Its invocations die with it: the scheduler drops those whose component is gone.
   c.OnDetach();
-  auto drop = [&c](std::vector<Component*>& list) {
-    for (auto& p : list)
-      if (p == &c) p = nullptr;
-  };
-  if (c.hooks_ & kHookFixedUpdate) drop(fixedUpdate_);
-  if (c.hooks_ & kHookUpdate) drop(update_);
-  if (c.hooks_ & kHookLateUpdate) drop(lateUpdate_);
-  if (c.hooks_ & kHookOnGUI) drop(onGui_);
-  if (c.startQueued_) drop(startQueue_);
+  Unhook(c);
+  NoteHierarchyChanged();
+}
+
+void World::Unhook(Component& c) {
+  // A queued one stays in the start queue (which skips the dead) until the end of the frame.
   hookListsDirty_ = true;
+  if (c.hookRecord_ == 0) return;
+  const std::uint32_t record = c.hookRecord_ - 1;
+  for (int k = 0; k < kHookKinds; ++k)
+    if (c.hooks_ & (1u << k)) hooks_[k][hookRecords_[record][k]] = {};
+  freeHookRecords_.push_back(record);
+  c.hookRecord_ = 0;
+  c.hooks_ = 0;
+}
+
+void World::RefreshRunnable(Component& c) {
+  if (c.hookRecord_ == 0) return;
+  const bool runnable = c.started_ && c.enabled_ && c.alive() && c.gameObject_->activeInHierarchy_;
+  const auto& places = hookRecords_[c.hookRecord_ - 1];
+  for (int k = 0; k < kHookKinds; ++k)
+    if (c.hooks_ & (1u << k)) hooks_[k][places[k]].runnable = runnable;
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -309,6 +347,7 @@ void World::DestroyNow(GameObject& object) {
     std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
   }
+  NoteHierarchyChanged();
   hookListsDirty_ = true;
 }
 
@@ -343,12 +382,8 @@ void World::DestroySceneObjects() {
 void World::FreeDestroyed() {
   if (!hookListsDirty_) return;
   hookListsDirty_ = false;
-  auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
-  compact(fixedUpdate_);
-  compact(update_);
-  compact(lateUpdate_);
-  compact(onGui_);
-  compact(startQueue_);
+  CompactHookLists();
+  std::erase_if(startQueue_, [](const Component* c) { return c && !c->alive(); });
   for (auto& o : objects_) {
     if (!o->alive()) continue;
     auto& comps = o->components_;
@@ -361,6 +396,22 @@ void World::FreeDestroyed() {
   std::erase(objects_, nullptr);
   deadComponents_.clear();
   graveyard_.clear();
+}
+
+void World::CompactHookLists() {
+  // In order, so the hooks keep running in attach order; each moved component learns its
+  // new place.
+  for (int k = 0; k < kHookKinds; ++k) {
+    auto& list = hooks_[k];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const HookSlot slot = list[i];
+      if (!slot.component) continue;
+      hookRecords_[slot.component->hookRecord_ - 1][k] = static_cast<std::uint32_t>(kept);
+      list[kept++] = slot;
+    }
+    list.resize(kept);
+  }
 }
 
 GameObject& World::Instantiate(const Prefab& prefab, GameObject* parent) {
@@ -432,8 +483,22 @@ void World::SetApplicationPaused(bool paused) {
 
 Subscription World::OnEndOfFrame(std::function<void()> work) {
   const int id = nextEndOfFrame_++;
-  endOfFrame_.emplace(id, std::move(work));
-  return Subscription([this, id] { endOfFrame_.erase(id); });
+  (endOfFrameRunning_ ? endOfFrameAdded_ : endOfFrame_).push_back({id, std::move(work)});
+  return Subscription([this, id] { CancelEndOfFrame(id); });
+}
+
+void World::CancelEndOfFrame(int id) {
+  const auto same = [id](const EndOfFrameWork& w) { return w.id == id; };
+  if (auto it = std::find_if(endOfFrame_.begin(), endOfFrame_.end(), same);
+      it != endOfFrame_.end()) {
+    // Work may unsubscribe itself: during the pass it is only marked, and dropped after.
+    if (endOfFrameRunning_)
+      it->live = false;
+    else
+      endOfFrame_.erase(it);
+    return;
+  }
+  std::erase_if(endOfFrameAdded_, same);
 }
 
 // ---- the frame ----
@@ -451,25 +516,25 @@ void World::RunStarts() {
     startQueue_[i] = nullptr;
     if (c->started_) continue;
     c->started_ = true;
-    c->RefreshRunnable();
+    RefreshRunnable(*c);
     Guarded(log_, *c, "Start", [&] { c->Start(); });
   }
   startQueue_.clear();
 }
 
 template <class Call>
-void World::RunHook(std::vector<Component*>& list, Call call) {
+void World::RunHook(int hook, Call call) {
   // Components added during the pass join at the end; they have not started, so they are
-  // not runnable before the next frame.
+  // not runnable before the next frame. Only the list is read to decide whom to call.
+  const auto& list = hooks_[hook];
   for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (c && c->runnable_) {
-      try {
-        call(*c);
-      } catch (const std::exception& e) {
-        log_.Error("frame hook of " + std::string(c->typeName()) + " on '" +
-                   c->gameObject().name() + "' failed: " + e.what());
-      }
+    if (!list[i].runnable) continue;
+    Component* c = list[i].component;
+    try {
+      call(*c);
+    } catch (const std::exception& e) {
+      log_.Error("frame hook of " + std::string(c->typeName()) + " on '" +
+                 c->gameObject().name() + "' failed: " + e.what());
     }
   }
 }
@@ -477,7 +542,7 @@ void World::RunHook(std::vector<Component*>& list, Call call) {
 void World::RunFixedSteps() {
   while (time_.fixedTime() + Time::kFixedDeltaTime <= time_.time() + kTimeEpsilon) {
     time_.EnterFixedStep();
-    RunHook(fixedUpdate_, [](Component& c) { c.FixedUpdate(); });
+    RunHook(HookIndex(kHookFixedUpdate), [](Component& c) { c.FixedUpdate(); });
     physics_->FixedStep();
     time_.LeaveFixedStep();
   }
@@ -485,11 +550,20 @@ void World::RunFixedSteps() {
 
 void World::RunEndOfFrameWork() {
   if (endOfFrame_.empty()) return;
-  // Work may unsubscribe itself; run a snapshot of the ids.
-  std::vector<int> ids;
-  for (const auto& [id, work] : endOfFrame_) ids.push_back(id);
-  for (int id : ids)
-    if (auto it = endOfFrame_.find(id); it != endOfFrame_.end()) it->second();
+  // The list neither grows nor shrinks during the pass: work subscribed by work runs from
+  // the next frame, work unsubscribed is skipped and dropped after.
+  struct Pass {
+    World& world;
+    explicit Pass(World& w) : world(w) { world.endOfFrameRunning_ = true; }
+    ~Pass() {
+      world.endOfFrameRunning_ = false;
+      std::erase_if(world.endOfFrame_, [](const EndOfFrameWork& w) { return !w.live; });
+      for (auto& w : world.endOfFrameAdded_) world.endOfFrame_.push_back(std::move(w));
+      world.endOfFrameAdded_.clear();
+    }
+  } pass(*this);
+  for (auto& w : endOfFrame_)
+    if (w.live) w.work();
 }
 
 // One frame. The order is the engine's contract with the game:
@@ -521,7 +595,7 @@ void World::Frame() {
   RunStarts();
   RunFixedSteps();
   pointer_->Route();
-  RunHook(update_, [](Component& c) { c.Update(); });
+  RunHook(HookIndex(kHookUpdate), [](Component& c) { c.Update(); });
   scheduler_.RunDue();
   routines_.ResumeDue();
   RunDelayedDestroys();
@@ -531,10 +605,10 @@ void World::Frame() {
   animators_->Advance(time_.deltaTime(), frame);
   particles_->Advance(time_.deltaTime(), frame);
   audio_->Advance(time_.unscaledDeltaTime(), frame);
-  RunHook(lateUpdate_, [](Component& c) { c.LateUpdate(); });
+  RunHook(HookIndex(kHookLateUpdate), [](Component& c) { c.LateUpdate(); });
   backend_.Draw(*this);
   gui_->BeginPass();
-  RunHook(onGui_, [](Component& c) { c.OnGUI(); });
+  RunHook(HookIndex(kHookOnGUI), [](Component& c) { c.OnGUI(); });
   gui_->EndPass();
   routines_.ResumeEndOfFrame();
   RunEndOfFrameWork();

@@ -2,6 +2,7 @@
 // the one function that runs a frame. Game code reaches it through Component::world().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,12 @@ struct WorldOptions {
   // Running inside the development editor. The game has no editor, so the program never
   // sets it; editor-only behaviour (verbose monetization logs) keys off it.
   bool isEditor = false;
+  // How preference saves flush to disk (PrefStore::Sync); empty: fsync. A seam for a slow disk.
+  std::function<int(int fd)> prefsSync;
+  // Objects one scene or prefab may expand to, prefabs included: far more than any real scene
+  // holds, so that a prefab placing itself stops here rather than filling memory. Tools and
+  // benchmarks that build larger scenes raise it.
+  std::size_t maxObjectsPerDocument = 10000;
 };
 
 // The engine's random generator, seeded per world so a run is repeatable.
@@ -197,7 +204,7 @@ class World {
   }
   // Created objects that the loader has not yet adopted receive no callbacks.
   GameObject& CreateDetached(std::string name);
-  void Adopt(std::vector<GameObject*> created, int scene);
+  void Adopt(const std::vector<GameObject*>& created, int scene);
   // Frees objects that were made but never adopted (a scene that failed to load, a check).
   void DiscardDetached(const std::vector<GameObject*>& created);
   void ActivateLoaded(const std::vector<GameObject*>& created);
@@ -205,10 +212,34 @@ class World {
   void NotifyEnabled(Component& component, bool enabled);
   void NotifyActiveChanged(GameObject& object, bool nowActive);
   int activeSceneHandle() const;
+  // Moves whenever an object or component is made, destroyed, activated, enabled, tagged or
+  // moved to another parent: what drawing derives from the hierarchy (the main camera, the
+  // UI's drawing order) is kept until it moves.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
  private:
   friend class GameObject;
+  friend class Component;
   friend class SceneManager;
+
+  // A component on a per-frame hook list. The runnable flag (started, enabled, alive, on an
+  // active object) is kept in step with the component, so a pass reads only the list.
+  struct HookSlot {
+    Component* component = nullptr;  // null once destroyed, until the list is compacted
+    bool runnable = false;
+  };
+  struct EndOfFrameWork {
+    int id;
+    std::function<void()> work;
+    bool live = true;  // false once unsubscribed during the pass; dropped after it
+  };
+  void NoteHierarchyChanged() { ++hierarchyVersion_; }
+  void RefreshRunnable(Component& c);
+  void Unhook(Component& c);
+  void CompactHookLists();
+  bool IsDetached(const GameObject& o) const;
+  void CompactDetached();
+  void CancelEndOfFrame(int id);
 
   void AttachNew(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type,
                  std::uint32_t hooks);
@@ -218,7 +249,7 @@ class World {
   void CallAwakeAndEnable(Component& c);
   void RunStarts();
   template <class Call>
-  void RunHook(std::vector<Component*>& list, Call call);
+  void RunHook(int hook, Call call);
   void RunFixedSteps();
   void RunEndOfFrameWork();
   void FreeDestroyed();
@@ -259,11 +290,22 @@ class World {
     double due;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
-  // Per-frame hook lists: only components whose type overrides the hook.
-  std::vector<Component*> fixedUpdate_, update_, lateUpdate_, onGui_, startQueue_;
-  std::map<int, std::function<void()>> endOfFrame_;
+  // Per-frame hook lists (by Hook bit), in attach order: only components whose type
+  // overrides the hook. Removals leave an empty slot, compacted at the end of the frame.
+  std::array<std::vector<HookSlot>, kHookKinds> hooks_;
+  // Each hooked component's places on the lists, at its hookRecord_ - 1; freed records are
+  // reused.
+  std::vector<std::array<std::uint32_t, kHookKinds>> hookRecords_;
+  std::vector<std::uint32_t> freeHookRecords_;
+  // Enabled, not yet started; null: started or left before its Start. Destroyed ones stay
+  // until the end of the frame, when the queue drops them before they are freed.
+  std::vector<Component*> startQueue_;
+  std::vector<EndOfFrameWork> endOfFrame_;  // in subscription order
+  std::vector<EndOfFrameWork> endOfFrameAdded_;  // subscribed during the pass: from the next one
+  bool endOfFrameRunning_ = false;
   std::unordered_map<std::type_index, void*> services_;
   int nextEndOfFrame_ = 0;
+  std::uint64_t hierarchyVersion_ = 0;
   bool hookListsDirty_ = false;
   bool quitRequested_ = false;
   bool applicationPaused_ = false;

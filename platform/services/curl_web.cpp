@@ -1,22 +1,59 @@
-// Downloads through libcurl.
+// Downloads through libcurl, opened when the first real download service is made.
 #include "platform/services/curl_web.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
-#include <mutex>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 namespace services {
 
 namespace {
 
 constexpr const char* kUserAgent = "Dovrenna/0.1";
+// The library's name as Debian's libcurl4 installs it (its binary interface since 2006).
+constexpr const char* kCurlLibrary = "libcurl.so.4";
 
-// libcurl's global state is made once, before any transfer thread uses it.
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The functions of libcurl this service calls. The program does not link libcurl: a run
+// without real downloads (the simulated web, the default) never loads it nor the libraries
+// it brings (TLS, Kerberos, LDAP, ...), whose start-up would cost every launch.
+struct Curl {
+  decltype(&::curl_global_init) globalInit = nullptr;
+  decltype(&::curl_easy_init) init = nullptr;
+  decltype(&::curl_easy_cleanup) cleanup = nullptr;
+  decltype(&::curl_easy_setopt) setopt = nullptr;
+  decltype(&::curl_easy_perform) perform = nullptr;
+  decltype(&::curl_easy_getinfo) getinfo = nullptr;
+  decltype(&::curl_easy_strerror) strerror = nullptr;
+};
+
+// Opens libcurl and makes its global state, once for the process, before any transfer thread
+// uses it; the reason when it cannot be had.
+const std::variant<Curl, std::string>& LoadCurl() {
+  static const std::variant<Curl, std::string> loaded = []() -> std::variant<Curl, std::string> {
+    void* library = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::string(::dlerror());
+    Curl curl;
+    const auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+          ::dlsym(library, name));
+      return function != nullptr;
+    };
+    if (!find(curl.globalInit, "curl_global_init") || !find(curl.init, "curl_easy_init") ||
+        !find(curl.cleanup, "curl_easy_cleanup") || !find(curl.setopt, "curl_easy_setopt") ||
+        !find(curl.perform, "curl_easy_perform") || !find(curl.getinfo, "curl_easy_getinfo") ||
+        !find(curl.strerror, "curl_easy_strerror"))
+      return std::string(kCurlLibrary) + " lacks a function this program calls";
+    if (curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      return std::string(kCurlLibrary) + " cannot be set up";
+    return curl;
+  }();
+  return loaded;
 }
 
 struct Sink {
@@ -53,35 +90,40 @@ std::string OverCap(std::size_t maxBytes) {
 WebResponse Fetch(const WebProfile& profile, const std::string& url, std::size_t maxBytes,
                   std::stop_token stop) {
   if (!IsWebAddress(url)) return {0, {}, "only http and https addresses are fetched"};
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const auto& loaded = LoadCurl();
+  if (const auto* problem = std::get_if<std::string>(&loaded))
+    return {0, {}, "the download library cannot be loaded: " + *problem};
+  const Curl& api = std::get<Curl>(loaded);
+  std::unique_ptr<CURL, decltype(api.cleanup)> curl(api.init(), api.cleanup);
   if (!curl) return {0, {}, "the download library cannot start a transfer"};
   Sink sink{.maxBytes = maxBytes, .stop = std::move(stop)};
   char errors[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(WebDownload::kMaxRedirects));
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(profile.connectTimeout));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, Milliseconds(profile.timeout));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(profile.lowSpeedLimit));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(profile.lowSpeedTime));
+  api.setopt(c, CURLOPT_URL, url.c_str());
+  api.setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(WebDownload::kMaxRedirects));
+  api.setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.setopt(c, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(profile.connectTimeout));
+  api.setopt(c, CURLOPT_TIMEOUT_MS, Milliseconds(profile.timeout));
+  api.setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(profile.lowSpeedLimit));
+  api.setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(profile.lowSpeedTime));
   // An empty proxy turns off the http_proxy/https_proxy/all_proxy variables.
-  if (!profile.proxyFromEnvironment) curl_easy_setopt(c, CURLOPT_PROXY, "");
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
+  if (!profile.proxyFromEnvironment) api.setopt(c, CURLOPT_PROXY, "");
+  api.setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+  // Through a variadic call the callbacks go as the plain function pointers libcurl expects.
+  api.setopt(c, CURLOPT_WRITEFUNCTION, &Write);
+  api.setopt(c, CURLOPT_WRITEDATA, &sink);
+  api.setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api.setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+  api.setopt(c, CURLOPT_XFERINFODATA, &sink);
+  api.setopt(c, CURLOPT_USERAGENT, kUserAgent);
+  api.setopt(c, CURLOPT_ERRORBUFFER, errors);
 
-  const CURLcode result = curl_easy_perform(c);
+  const CURLcode result = api.perform(c);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  api.getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   WebResponse response;
   response.status = static_cast<int>(status);
   if (sink.over || result == CURLE_FILESIZE_EXCEEDED) {
@@ -89,7 +131,7 @@ WebResponse Fetch(const WebProfile& profile, const std::string& url, std::size_t
   } else if (result == CURLE_ABORTED_BY_CALLBACK && sink.stop.stop_requested()) {
     response.error = "cancelled";
   } else if (result != CURLE_OK) {
-    response.error = errors[0] != '\0' ? errors : curl_easy_strerror(result);
+    response.error = errors[0] != '\0' ? errors : api.strerror(result);
   } else if (status < 200 || status > 299) {
     response.error = "HTTP " + std::to_string(status);
   } else {
@@ -102,7 +144,7 @@ WebResponse Fetch(const WebProfile& profile, const std::string& url, std::size_t
 
 CurlWebDownload::CurlWebDownload(const WebProfile& profile, EventLog& events)
     : profile_(profile), events_(events) {
-  InitCurlOnce();
+  LoadCurl();
 }
 
 CurlWebDownload::~CurlWebDownload() {

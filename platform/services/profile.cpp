@@ -205,8 +205,9 @@ void ReadFormats(const Reader& parent, const json& v, const std::string& path,
                  const std::vector<std::pair<const char*, AdFormatProfile Network::*>>& formats,
                  Network& n) {
   Reader r(v, path, parent.source());
-  for (const auto& [name, member] : formats)
-    r.Member(name, [&](const json& m, const std::string& p) { ReadFormat(r, m, p, n.*member); });
+  for (const auto& format : formats)
+    r.Member(format.first,
+             [&](const json& m, const std::string& p) { ReadFormat(r, m, p, n.*format.second); });
   r.Finish();
 }
 

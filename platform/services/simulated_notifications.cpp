@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "platform/services/simulated_device.h"
 
@@ -61,7 +62,17 @@ SimulatedNotifications::SimulatedNotifications(const SimulatedDevice& device,
       worker_("notifications", context.log) {}
 
 SimulatedNotifications::~SimulatedNotifications() {
+  Stop();
+}
+
+void SimulatedNotifications::Tick(double now) {
+  worker_.Tick(now);
+  WriteFileIfScheduled();
+}
+
+void SimulatedNotifications::Stop() {
   worker_.Stop();
+  WriteFileIfScheduled();
 }
 
 void SimulatedNotifications::RegisterNotificationChannel(const NotificationChannel& channel) {
@@ -109,7 +120,7 @@ int SimulatedNotifications::SendNotification(const Notification& notification,
     if (known) {
       id = nextId_++;
       scheduled_.push_back(Scheduled{id, channelId, notification, false});
-      WriteFileLocked();
+      unlisted_ = true;
     }
   }
   args["id"] = id;
@@ -130,8 +141,9 @@ int SimulatedNotifications::SendNotification(const Notification& notification,
 }
 
 // A temporary file beside it, renamed over it: a reader sees the old list or the new one.
-void SimulatedNotifications::WriteFileLocked() {
-  if (file_.empty()) return;
+void SimulatedNotifications::WriteFileIfScheduled() {
+  std::lock_guard lock(mutex_);
+  if (!std::exchange(unlisted_, false) || file_.empty()) return;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& s : scheduled_)
     list.push_back({{"id", s.id},

@@ -1,6 +1,8 @@
 // The simulated local-notification service: channels, and notifications that fire on its
 // thread when the device's local time reaches them. With a file, every scheduled
-// notification is also listed there (notifications.json in the data folder).
+// notification is also listed there (notifications.json in the data folder), written once
+// for each batch: the notifications scheduled in one frame (the game schedules its 24 in one
+// start) are listed together at the frame's end.
 #pragma once
 
 #include <filesystem>
@@ -28,7 +30,8 @@ class SimulatedNotifications final : public Notifications {
   };
 
   // `file` (empty: none) is replaced atomically with a JSON array of every scheduled
-  // notification ({id, channel, title, text, fireTime}) each time one is scheduled.
+  // notification ({id, channel, title, text, fireTime}) at the first Tick (or Stop) after
+  // notifications were scheduled.
   SimulatedNotifications(const SimulatedDevice& device, SimulationContext context,
                          std::filesystem::path file = {});
   ~SimulatedNotifications() override;
@@ -39,12 +42,15 @@ class SimulatedNotifications final : public Notifications {
   std::vector<NotificationChannel> channels() const;
   std::vector<Scheduled> scheduled() const;
 
-  void Tick(double now) { worker_.Tick(now); }
+  // The end of the frame: notifications fire, and a batch scheduled since the last tick is
+  // listed in the file.
+  void Tick(double now);
   const std::filesystem::path& file() const { return file_; }
-  void Stop() { worker_.Stop(); }
+  // Stops the thread; a batch not yet listed is written first.
+  void Stop();
 
  private:
-  void WriteFileLocked();
+  void WriteFileIfScheduled();
 
   const SimulatedDevice& device_;
   SimulationContext context_;
@@ -54,7 +60,8 @@ class SimulatedNotifications final : public Notifications {
   std::vector<NotificationChannel> channels_;
   std::vector<Scheduled> scheduled_;
   int nextId_ = 1;
-  ServiceWorker worker_;  // last
+  bool unlisted_ = false;  // scheduled since the file was last written
+  ServiceWorker worker_;   // last
 };
 
 // "2026-01-10T10:00:00"

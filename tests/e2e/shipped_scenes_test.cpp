@@ -122,6 +122,23 @@ TEST_F(ShippedGame, TheBackKeyPausesBehindTheExitPanelAndNoGivesTheGameBack) {
   EXPECT_TRUE(tw()->quitRequested());
 }
 
+TEST_F(ShippedGame, APanelOverTheBackKeysPauseThatClosesTheExitPanelGivesTheGameBack) {
+  // Found by monkey play: the rate panel is drawn over the exit panel, and its buttons close
+  // both; the pause behind the exit panel must go with it.
+  ToHome();
+  for (const char* close : {"RateLaterButton", "RateUsButton"}) {
+    SCOPED_TRACE(close);
+    tw().Tap("RateButton");
+    tw().PressBack();
+    EXPECT_EQ(tw()->time().timeScale(), 0);
+    tw().Tap(close);
+    EXPECT_FALSE(Shown("ratePanel"));
+    EXPECT_FALSE(Shown("exitPanel"));
+    EXPECT_EQ(tw()->time().timeScale(), 1);
+    if (testing_support::OpenGate(tw())) tw().Tap("GateClose");  // the rating asks for it
+  }
+}
+
 TEST_F(ShippedGame, TheSoundSwitchesAgreeAndTheSettingsAreStored) {
   ToHome();
   tw().Tap("SoundOnButton");

@@ -76,6 +76,18 @@ TEST(CatalogueTest, WrongTypesDoNotParseAndBadEntriesAreLeftOutWithAWarning) {
   }
 }
 
+TEST(CatalogueTest, TextTheJsonReaderRefusesDoesNotParse) {
+  // A number past a double, and nesting past the reader's cap: printing such a "Version" in
+  // the error would walk 100,000 levels of the stack.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const std::string& text :
+       {std::string(R"({"Version": 1e400})"), R"({"Version": )" + deep + "}", deep}) {
+    const auto result = ParseCatalogue(text, "");
+    EXPECT_FALSE(result.descriptor);
+    EXPECT_TRUE(result.error.starts_with("the catalogue is ")) << result.error;
+  }
+}
+
 TEST(CatalogueTest, AHugeListIsCutToTheCap) {
   std::string text = R"({"AppsList-Android": [)";
   for (int i = 0; i < 5000; ++i)

@@ -173,7 +173,8 @@ TEST_F(AdBreaks, AnUnlockSurvivesARestart) {
   Open();
   Lock("Lock").WatchRewardedVideo();
   tw().StepSeconds(5);
-  ASSERT_TRUE(tw()->prefs().Save());
+  tw()->prefs().Save();
+  ASSERT_TRUE(tw()->prefs().Flush());
   const auto saved = tw().dataDir() / "prefs.json";
   std::filesystem::copy_file(saved, data.path() / "prefs.json");
 

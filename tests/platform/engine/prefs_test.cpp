@@ -1,17 +1,27 @@
 // The preference store: values, persistence, the file format, unreadable files, atomic
-// replace, autosave and thread safety. Every test works in a fresh temporary folder.
+// replace, autosave, the writer thread (order, last wins, quitting, a failing disk, a process
+// killed during saves) and thread safety. Every test works in a fresh temporary folder.
 #include "platform/engine/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +67,13 @@ bool HasLine(const Log& log, LogLevel level, const std::string& fragment) {
   for (const auto& line : log.Lines())
     if (line.level == level && line.text.find(fragment) != std::string::npos) return true;
   return false;
+}
+
+// A save as the game asks for it, then the wait that quitting makes: true when the file
+// holds the values.
+bool SaveAndWait(PrefStore& prefs) {
+  prefs.Save();
+  return prefs.Flush();
 }
 
 class PrefStoreTest : public ::testing::Test {
@@ -142,7 +159,7 @@ TEST_F(PrefStoreTest, WritingOneTypeReplacesTheOther) {
   EXPECT_EQ(prefs.GetInt("Key"), 2);
   EXPECT_EQ(prefs.GetString("Key", "gone"), "gone");
 
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   EXPECT_EQ(ReadText(file_), "{\n  \"int\": {\n    \"Key\": 2\n  },\n  \"string\": {}\n}\n");
 }
 
@@ -151,7 +168,7 @@ TEST_F(PrefStoreTest, DeleteKeyAndDeleteAll) {
   prefs.SetInt("A", 1);
   prefs.SetString("B", "b");
   prefs.SetInt("C", 3);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
 
   prefs.DeleteKey("Absent");
   EXPECT_FALSE(prefs.dirty()) << "deleting an absent key changes nothing";
@@ -166,7 +183,7 @@ TEST_F(PrefStoreTest, DeleteKeyAndDeleteAll) {
 
   prefs.DeleteAll();
   EXPECT_FALSE(prefs.HasKey("C"));
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   prefs.DeleteAll();
   EXPECT_FALSE(prefs.dirty()) << "clearing an empty store changes nothing";
 
@@ -180,7 +197,7 @@ TEST_F(PrefStoreTest, WritingTheSameValueAgainIsNotAChange) {
   PrefStore prefs(file_, log_);
   prefs.SetInt("Volume", 4);
   prefs.SetString("Name", "Ada");
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   prefs.SetInt("Volume", 4);
   prefs.SetString("Name", "Ada");
   EXPECT_FALSE(prefs.dirty());
@@ -203,7 +220,7 @@ TEST_F(PrefStoreTest, ValuesSurviveReopening) {
     prefs.SetString("Empty", "");
     prefs.SetString(std::string("Nul\0Key", 7), std::string("a\0b", 3));
     prefs.SetInt("", 8);
-    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(SaveAndWait(prefs));
     EXPECT_FALSE(prefs.dirty());
   }
   PrefStore prefs(file_, log_);
@@ -228,7 +245,7 @@ TEST_F(PrefStoreTest, FileIsAnIndentedSortedObjectOfIntAndString) {
   prefs.SetInt("PrivacyPolicy", 1);
   prefs.SetInt("Alpha", -2);
   prefs.SetString("Banner", "on");
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   EXPECT_EQ(ReadText(file_),
             "{\n"
             "  \"int\": {\n"
@@ -244,7 +261,7 @@ TEST_F(PrefStoreTest, FileIsAnIndentedSortedObjectOfIntAndString) {
 
 TEST_F(PrefStoreTest, AnEmptyStoreSavesBothMembers) {
   PrefStore prefs(file_, log_);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   EXPECT_EQ(ReadText(file_), "{\n  \"int\": {},\n  \"string\": {}\n}\n");
 }
 
@@ -262,7 +279,7 @@ TEST_F(PrefStoreTest, InvalidUtf8IsSavedAsReplacementCharacters) {
     prefs.SetString("Bytes",
                     "a\xFF"
                     "b");
-    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(SaveAndWait(prefs));
   }
   PrefStore prefs(file_, log_);
   EXPECT_EQ(prefs.GetString("Bytes"),
@@ -298,7 +315,7 @@ TEST_F(PrefStoreTest, SavingCreatesTheMissingFolder) {
   const fs::path file = folder_ / "data" / "Dovrenna" / "prefs.json";
   PrefStore prefs(file, log_);
   prefs.SetInt("Stars", 3);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   PrefStore reopened(file, log_);
   EXPECT_EQ(reopened.GetInt("Stars"), 3);
 }
@@ -415,7 +432,7 @@ TEST_F(PrefStoreTest, AFileThatCannotBeReadIsMovedAsideAndSavingWorksAgain) {
   EXPECT_FALSE(prefs.dirty());
 
   prefs.SetInt("A", 1);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
 }
@@ -425,9 +442,9 @@ TEST_F(PrefStoreTest, AFileThatCannotBeReadIsMovedAsideAndSavingWorksAgain) {
 TEST_F(PrefStoreTest, SavingLeavesNoTemporaryFile) {
   PrefStore prefs(file_, log_);
   prefs.SetInt("A", 1);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   prefs.SetInt("A", 2);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   EXPECT_FALSE(Exists(WithSuffix(file_, ".tmp")));
   std::vector<fs::path> entries(fs::directory_iterator(folder_), fs::directory_iterator{});
   EXPECT_EQ(entries, std::vector<fs::path>{file_});
@@ -437,7 +454,7 @@ TEST_F(PrefStoreTest, AStaleTemporaryFileFromACrashDoesNotAffectLoading) {
   {
     PrefStore prefs(file_, log_);
     prefs.SetInt("A", 1);
-    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(SaveAndWait(prefs));
   }
   WriteText(WithSuffix(file_, ".tmp"), R"({"int":{"A":2,"B":3},"str)");  // Cut short.
 
@@ -447,7 +464,7 @@ TEST_F(PrefStoreTest, AStaleTemporaryFileFromACrashDoesNotAffectLoading) {
   EXPECT_TRUE(log_.Lines().empty());
 
   prefs.SetInt("A", 4);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   EXPECT_FALSE(Exists(WithSuffix(file_, ".tmp")));
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 4);
@@ -461,16 +478,18 @@ TEST_F(PrefStoreTest, AFailedRenameReturnsFalseLogsAndStaysDirtyUntilASaveSuccee
   fs::create_directory(file_);  // The rename target is now a folder that is not empty.
   WriteText(file_ / "inside", "x");
 
-  EXPECT_FALSE(prefs.Save());
+  EXPECT_FALSE(SaveAndWait(prefs));
   EXPECT_TRUE(HasLine(log_, LogLevel::Error, file_.string()));
   EXPECT_TRUE(prefs.dirty());
   EXPECT_EQ(prefs.GetInt("A"), 1);
   EXPECT_EQ(prefs.GetString("S"), "kept");
   EXPECT_FALSE(Exists(WithSuffix(file_, ".tmp"))) << "the temporary file is cleaned up";
   EXPECT_EQ(ReadText(file_ / "inside"), "x");
+  EXPECT_FALSE(prefs.Save()) << "the writer's last write failed; this save tries again";
+  EXPECT_FALSE(prefs.Flush());
 
   fs::remove_all(file_);
-  EXPECT_TRUE(prefs.Save());
+  EXPECT_TRUE(SaveAndWait(prefs));
   EXPECT_FALSE(prefs.dirty());
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
@@ -483,25 +502,26 @@ TEST_F(PrefStoreTest, ASaveThatKeepsFailingIsLoggedOnceForEachCauseUntilOneSucce
   const fs::path tmp = WithSuffix(file_, ".tmp");
   fs::create_directory(tmp);  // the temporary file cannot be written
   WriteText(tmp / "inside", "x");
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(prefs.Save());
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(SaveAndWait(prefs));
   for (double t = 0; t < 20; t += 0.5) prefs.Tick(t);
+  EXPECT_FALSE(prefs.Flush());
   EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
 
   // Another cause is said too, once.
   fs::remove_all(tmp);
   fs::create_directory(file_);
   WriteText(file_ / "inside", "x");
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(prefs.Save());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(SaveAndWait(prefs));
   EXPECT_EQ(CountLines(log_, LogLevel::Error), 2u);
 
   // After a save that works, the first failure of the next bad spell is said again.
   fs::remove_all(file_);
-  EXPECT_TRUE(prefs.Save());
+  EXPECT_TRUE(SaveAndWait(prefs));
   prefs.SetInt("A", 2);
   fs::create_directory(tmp);
   WriteText(tmp / "inside", "x");
-  EXPECT_FALSE(prefs.Save());
-  EXPECT_FALSE(prefs.Save());
+  EXPECT_FALSE(SaveAndWait(prefs));
+  EXPECT_FALSE(SaveAndWait(prefs));
   EXPECT_EQ(CountLines(log_, LogLevel::Error), 3u);
 }
 
@@ -509,7 +529,7 @@ TEST_F(PrefStoreTest, AFailedSaveLeavesTheOldFileWhole) {
   {
     PrefStore prefs(file_, log_);
     prefs.SetInt("A", 1);
-    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(SaveAndWait(prefs));
   }
   const std::string old = ReadText(file_);
   const fs::path tmp = WithSuffix(file_, ".tmp");
@@ -519,7 +539,7 @@ TEST_F(PrefStoreTest, AFailedSaveLeavesTheOldFileWhole) {
   PrefStore prefs(file_, log_);
   prefs.SetInt("A", 2);
   prefs.SetInt("B", 3);
-  EXPECT_FALSE(prefs.Save());
+  EXPECT_FALSE(SaveAndWait(prefs));
   EXPECT_TRUE(HasLine(log_, LogLevel::Error, tmp.string()));
   EXPECT_TRUE(prefs.dirty());
   EXPECT_EQ(prefs.GetInt("A"), 2);
@@ -532,7 +552,7 @@ TEST_F(PrefStoreTest, AFailedSaveLeavesTheOldFileWhole) {
   }
 
   fs::remove_all(tmp);
-  EXPECT_TRUE(prefs.Save());
+  EXPECT_TRUE(SaveAndWait(prefs));
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 2);
   EXPECT_EQ(reopened.GetInt("B"), 3);
@@ -552,6 +572,7 @@ TEST_F(PrefStoreTest, TickSavesOnlyAfterTheDelay) {
 
   prefs.Tick(10.5 + PrefStore::kAutosaveDelay);
   EXPECT_FALSE(prefs.dirty());
+  ASSERT_TRUE(prefs.Flush());
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
 }
@@ -562,6 +583,7 @@ TEST_F(PrefStoreTest, TickSavesLateFramesAtOnce) {
   prefs.Tick(0.0);
   prefs.Tick(30.0);
   EXPECT_FALSE(prefs.dirty());
+  ASSERT_TRUE(prefs.Flush());
   EXPECT_TRUE(Exists(file_));
 }
 
@@ -574,9 +596,10 @@ TEST_F(PrefStoreTest, TickDoesNotSaveWhenClean) {
   {
     PrefStore prefs(file_, log_);
     prefs.SetInt("A", 1);
-    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(SaveAndWait(prefs));
     fs::remove(file_);
     for (double t = 0.0; t < 10.0; t += 0.5) prefs.Tick(t);
+    prefs.Flush();
     EXPECT_FALSE(Exists(file_)) << "saved already; nothing to autosave";
   }
 }
@@ -599,6 +622,7 @@ TEST_F(PrefStoreTest, TheDelayRunsFromTheFirstUnsavedWrite) {
   EXPECT_TRUE(prefs.dirty());
   prefs.Tick(4.25);
   EXPECT_FALSE(prefs.dirty());
+  ASSERT_TRUE(prefs.Flush());
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("D"), 4);
 }
@@ -607,7 +631,7 @@ TEST_F(PrefStoreTest, AnExplicitSaveRestartsTheDelay) {
   PrefStore prefs(file_, log_);
   prefs.SetInt("A", 1);
   prefs.Tick(0.0);
-  ASSERT_TRUE(prefs.Save());
+  ASSERT_TRUE(SaveAndWait(prefs));
   prefs.SetInt("A", 2);
   prefs.Tick(1.5);
   prefs.Tick(3.0);
@@ -617,21 +641,35 @@ TEST_F(PrefStoreTest, AnExplicitSaveRestartsTheDelay) {
 }
 
 TEST_F(PrefStoreTest, AFailingAutosaveRetriesAfterTheDelayNotEveryFrame) {
-  PrefStore prefs(file_, log_);
+  std::atomic<int> writes{0};  // every attempt flushes its temporary file before the rename
+  std::atomic<bool> held{false};
+  PrefStore prefs(file_, log_, [&](int fd) {
+    ++writes;
+    while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ::fsync(fd);
+  });
   prefs.SetInt("A", 1);
   fs::create_directory(file_);
   WriteText(file_ / "inside", "x");
 
   prefs.Tick(0.0);
   prefs.Tick(2.0);
+  EXPECT_FALSE(prefs.Flush()) << "waits for the autosave on its way";
   EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
-  for (double t = 2.1; t < 4.0; t += 0.1) prefs.Tick(t);
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
-  EXPECT_TRUE(prefs.dirty());
+  EXPECT_EQ(writes, 1);
+  held = true;  // a retry now would stay on its way, and the store not dirty
+  for (double t = 2.1; t < 4.0; t += 0.1) {
+    prefs.Tick(t);
+    EXPECT_TRUE(prefs.dirty()) << "retried at " << t;
+  }
+  held = false;
+  EXPECT_EQ(writes, 1);
 
   fs::remove_all(file_);
   prefs.Tick(4.2);
   EXPECT_FALSE(prefs.dirty());
+  ASSERT_TRUE(prefs.Flush());
+  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
 }
@@ -664,7 +702,7 @@ TEST_F(PrefStoreTest, TheDestructorDoesNotSaveWhenClean) {
   {
     PrefStore prefs(file_, log_);
     prefs.SetInt("A", 1);
-    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(SaveAndWait(prefs));
   }
   fs::remove(file_);
   { PrefStore prefs(file_, log_); }
@@ -679,6 +717,183 @@ TEST_F(PrefStoreTest, TheDestructorLogsAFailedSave) {
     WriteText(file_ / "inside", "x");
   }
   EXPECT_TRUE(HasLine(log_, LogLevel::Error, file_.string()));
+}
+
+// --- The writer ---------------------------------------------------------------------------
+
+// A disk that records what each temporary file holds when it is flushed, and holds the first
+// flush until the test opens it (or, should the test itself be stuck, until a long timeout,
+// which is then reported).
+class HeldDisk {
+ public:
+  PrefStore::Sync sync() {
+    return [this](int fd) {
+      std::error_code ec;
+      const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+      std::unique_lock lock(mutex_);
+      if (!ec && file.extension() == ".tmp") written_.push_back(ReadText(file));
+      if (flushes_++ == 0) {
+        changed_.notify_all();
+        timedOut_ = !changed_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
+      }
+      return ::fsync(fd);
+    };
+  }
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return flushes_ > 0; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::vector<std::string> written() {
+    std::lock_guard lock(mutex_);
+    return written_;
+  }
+  bool timedOut() {
+    std::lock_guard lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int flushes_ = 0;
+  bool open_ = false;
+  bool timedOut_ = false;
+  std::vector<std::string> written_;
+};
+
+TEST_F(PrefStoreTest, SavesAreWrittenInOrderAndOnlyTheNewestOfThoseThatWait) {
+  HeldDisk disk;
+  PrefStore prefs(file_, log_, disk.sync());
+  prefs.SetInt("A", 1);
+  EXPECT_TRUE(prefs.Save());
+  disk.WaitUntilHeld();
+
+  // While the disk holds the first save, the values stay open to the game.
+  prefs.SetInt("A", 2);
+  EXPECT_TRUE(prefs.Save());
+  prefs.SetInt("A", 3);
+  prefs.SetString("S", "s");
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(prefs.GetInt("A"), 3);
+  EXPECT_TRUE(prefs.HasKey("S"));
+  EXPECT_FALSE(prefs.dirty()) << "every write is with the writer";
+  disk.Open();
+  EXPECT_TRUE(prefs.Flush());
+  EXPECT_FALSE(disk.timedOut()) << "the store waited for the disk";
+
+  EXPECT_EQ(disk.written(),
+            (std::vector<std::string>{
+                "{\n  \"int\": {\n    \"A\": 1\n  },\n  \"string\": {}\n}\n",
+                "{\n  \"int\": {\n    \"A\": 3\n  },\n  \"string\": {\n    \"S\": \"s\"\n  }\n}\n"}));
+  PrefStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("A"), 3);
+  EXPECT_EQ(reopened.GetString("S"), "s");
+}
+
+TEST_F(PrefStoreTest, QuittingWaitsForTheWriterOnASlowDisk) {
+  const auto slow = [](int fd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ::fsync(fd);
+  };
+  {
+    PrefStore prefs(file_, log_, slow);
+    prefs.SetInt("A", 1);
+    prefs.Save();
+    prefs.SetInt("B", 2);  // handed over by the destructor, behind the first save
+  }
+  EXPECT_FALSE(Exists(WithSuffix(file_, ".tmp")));
+  PrefStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("A"), 1);
+  EXPECT_EQ(reopened.GetInt("B"), 2);
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(PrefStoreTest, AFlushThatFailsIsReportedAndTheNextSaveWritesTheValues) {
+  std::atomic<bool> broken{true};
+  PrefStore prefs(file_, log_, [&](int fd) {
+    if (!broken) return ::fsync(fd);
+    errno = EIO;
+    return -1;
+  });
+  prefs.SetInt("A", 1);
+  EXPECT_TRUE(prefs.Save()) << "nothing has failed yet";
+  EXPECT_FALSE(prefs.Flush());
+  EXPECT_TRUE(HasLine(log_, LogLevel::Error,
+                      "cannot sync " + WithSuffix(file_, ".tmp").string() + ": Input/output error"))
+      << (log_.Lines().empty() ? "" : log_.Lines().back().text);
+  EXPECT_TRUE(prefs.dirty());
+  EXPECT_EQ(prefs.GetInt("A"), 1);
+  EXPECT_FALSE(Exists(file_));
+  EXPECT_FALSE(Exists(WithSuffix(file_, ".tmp")));
+
+  broken = false;
+  EXPECT_FALSE(prefs.Save()) << "says that the last write failed";
+  EXPECT_TRUE(prefs.Flush());
+  EXPECT_FALSE(prefs.dirty());
+  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
+  PrefStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("A"), 1);
+}
+
+// The kill test's rounds: a few dozen here; scripts/kill-prefs.sh asks for many more.
+int KillRounds() {
+  const char* rounds = std::getenv("DOVRENNA_KILL_ROUNDS");
+  return rounds ? std::max(1, std::atoi(rounds)) : 30;
+}
+
+// The text saved beside counter value `i`, of a length that varies from save to save.
+std::string KillText(int i) {
+  return std::string(static_cast<std::size_t>(i % 50) * 80, 'x') + std::to_string(i);
+}
+
+// A child process saves a counter (and a text that goes with it) in a loop and reports each
+// value whose save it has waited for; it is killed at random moments. Each time the file
+// must parse, hold one whole snapshot, and hold at least the last value reported.
+TEST_F(PrefStoreTest, AProcessKilledAtAnyMomentOfASaveLeavesTheOldOrTheNewContents) {
+  std::mt19937 random(20240611);
+  int reported = 0;
+  const int rounds = KillRounds();
+  for (int round = 0; round < rounds; ++round) {
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::close(done[0]);
+      Log log;
+      PrefStore prefs(file_, log);
+      for (int i = prefs.GetInt("Counter") + 1;; ++i) {
+        prefs.SetInt("Counter", i);
+        prefs.SetString("Text", KillText(i));
+        prefs.Save();
+        if (i % 3 == 0 && prefs.Flush() && ::write(done[1], &i, sizeof i) != sizeof i) ::_exit(1);
+      }
+    }
+    ::close(done[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child stopped by itself";
+    int value = 0;
+    while (::read(done[0], &value, sizeof value) == sizeof value) reported = value;
+    ::close(done[0]);
+
+    Log log;
+    PrefStore reopened(file_, log);
+    ASSERT_TRUE(log.Lines().empty()) << "round " << round << ": " << log.Lines().front().text;
+    const int counter = reopened.GetInt("Counter");
+    ASSERT_GE(counter, reported) << "round " << round << ": a reported save is lost";
+    ASSERT_EQ(reopened.GetString("Text"), counter == 0 ? "" : KillText(counter))
+        << "round " << round << ": not one whole snapshot";
+  }
+  EXPECT_GT(reported, 0) << "no save was ever reported done";
 }
 
 // --- Threads ------------------------------------------------------------------------------

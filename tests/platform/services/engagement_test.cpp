@@ -2,10 +2,12 @@
 // local time reaches them, only on registered channels; review requests and launches finish
 // with the profile's error codes, the launch after its sheet is closed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/platform/services/fixture.h"
@@ -55,17 +57,59 @@ TEST_F(EngagementTest, AListThatCannotBeWrittenIsSaidOnceUntilAWriteSucceeds) {
   std::filesystem::create_directory(tmp);  // in the way of the temporary file
   std::ofstream(tmp / "inside") << "x";
   const auto said = [&] { return world().log().Count("notifications: cannot write"); };
-  for (int i = 0; i < 5; ++i) EXPECT_GT(notifications.SendNotification(n, "channel_id"), 0);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_GT(notifications.SendNotification(n, "channel_id"), 0);
+    test().Step();
+  }
   EXPECT_EQ(said(), 1u);
 
   std::filesystem::remove_all(tmp);
   notifications.SendNotification(n, "channel_id");
+  test().Step();
   EXPECT_TRUE(std::filesystem::exists(data.path() / "notifications.json"));
   std::filesystem::create_directory(tmp);
   std::ofstream(tmp / "inside") << "x";
-  notifications.SendNotification(n, "channel_id");
-  notifications.SendNotification(n, "channel_id");
+  for (int i = 0; i < 2; ++i) {
+    notifications.SendNotification(n, "channel_id");
+    test().Step();
+  }
   EXPECT_EQ(said(), 2u);
+}
+
+TEST_F(EngagementTest, TheNotificationsOfOneFrameAreListedTogetherAtItsEnd) {
+  testing_support::TempFolder data;
+  dataDir_ = data.path();
+  Start();
+  auto& notifications = svc().notifications();
+  notifications.RegisterNotificationChannel(NotificationChannel{.id = "channel_id"});
+  const auto file = data.path() / "notifications.json";
+  const auto listed = [&] {
+    std::ifstream in(file);
+    return in ? nlohmann::json::parse(in).size() : 0u;
+  };
+  Notification n;
+  n.fireTime = svc().device().LocalTime() + 60s;
+  for (const char* title : {"first", "second", "third"}) {
+    n.title = title;
+    notifications.SendNotification(n, "channel_id");
+  }
+  EXPECT_FALSE(std::filesystem::exists(file)) << "listed at the end of the frame, not each time";
+  test().Step();
+  EXPECT_EQ(listed(), 3u);
+  // Each write renames a new file over the list: its inode tells one write from another.
+  const auto inode = [&] {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto written = inode();
+  test().Step(3);
+  EXPECT_EQ(inode(), written) << "nothing new: not written again";
+
+  // A batch still unlisted when the service stops is written then.
+  n.title = "fourth";
+  notifications.SendNotification(n, "channel_id");
+  notifications.Stop();
+  EXPECT_EQ(listed(), 4u);
 }
 
 TEST_F(EngagementTest, TheDevicesLocalTimeStartsAtTheProfilesAndRunsWithTheClock) {

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "app/window/desktop_window.h"
 #include "platform/engine/registry.h"
 #include "tests/platform/window/window_support.h"
 #include "tests/support/harness.h"
@@ -26,7 +27,7 @@ TEST(Window, ALayeredCakeShowsEveryLayerAtItsPlace) {
   options.frames = 5;
   options.screenshot = data.path() / "cake.png";
   std::ostringstream out, err;
-  ASSERT_EQ(app::Run(options, registry, out, err), 0) << err.str();
+  ASSERT_EQ(app::Run(options, registry, out, err, app::OpenDesktopWindow), 0) << err.str();
   for (const char* refused : {"sprite \"", "sound \""})
     EXPECT_EQ(err.str().find(refused), std::string::npos) << err.str();
 

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "app/window/desktop_window.h"
 #include "platform/backend/screen_point.h"
 #include "platform/engine/gui.h"
 #include "platform/engine/input.h"
@@ -92,7 +93,7 @@ TEST(Window, AScriptedRunDrawsTheBoardAndSavesWhatTheWindowShows) {
   options.script = window_tests::kBoard / "tap_go.json";
   options.screenshot = data.path() / "board.png";
   std::ostringstream out, err;
-  ASSERT_EQ(app::Run(options, registry, out, err), 0) << err.str();
+  ASSERT_EQ(app::Run(options, registry, out, err, app::OpenDesktopWindow), 0) << err.str();
   // The picture that cannot be read is reported once, however many frames drew it.
   std::size_t ghost = 0;
   for (std::size_t at = 0; (at = err.str().find("sprite \"Ghost\"", at)) != std::string::npos; ++at)

@@ -1,0 +1,53 @@
+// The programs' start: the default folders and the hand-over to the window program.
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+std::filesystem::path RunningProgram(const char* argv0) {
+  std::error_code ec;
+  auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) executable = std::filesystem::absolute(argv0, ec);
+  return executable;
+}
+
+}  // namespace
+
+bool IsWindowRun(const Options& options) {
+  return !options.headless && !options.checkScenes && options.audit.empty() && !options.help;
+}
+
+void ResolveFolders(Options& options, const char* argv0,
+                    const std::filesystem::path& sourceAssets) {
+  if (options.assets.empty()) options.assets = DefaultAssets(RunningProgram(argv0), sourceAssets);
+  if (options.dataDir.empty())
+    options.dataDir = DefaultDataDir([](const char* name) -> std::optional<std::string> {
+      const char* value = std::getenv(name);
+      return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+}
+
+int HandOverToWindow(char** argv, std::ostream& err) {
+  const auto program = RunningProgram(argv[0]).parent_path() / kWindowProgram;
+  ::execv(program.c_str(), argv);
+  const int why = errno;
+  if (why == ENOENT)
+    err << "dovrenna: the desktop window is not part of this build (there is no "
+        << program.string() << "); run with --headless\n";
+  else
+    err << "dovrenna: cannot start the window program " << program.string() << ": "
+        << std::error_code(why, std::generic_category()).message() << '\n';
+  return 2;
+}
+
+}  // namespace app
