@@ -12,7 +12,7 @@ namespace {
 // Options that take a value, and flags.
 const std::set<std::string_view> kValued = {"--assets",  "--data-dir", "--seed",       "--frames",
                                             "--seconds", "--script",   "--screenshot", "--profile",
-                                            "--audit",   "--monkey"};
+                                            "--audit",   "--monkey",   "--record"};
 const std::set<std::string_view> kFlags = {"--headless", "--trace",        "--verbose",
                                            "--autoplay", "--check-scenes", "--help"};
 
@@ -86,6 +86,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
       o.profile = std::string(*value);
     else if (option == "--audit")
       o.audit = std::string(*value);
+    else if (option == "--record")
+      o.record = std::string(*value);
     else if (option == "--seed") {
       if (!WholeNumber(*value, o.seed)) return Bad(option, *value, "a whole number 0 or more");
     } else if (option == "--frames") {
@@ -127,6 +129,14 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
         return OptionError{"--check-scenes does not run the game, so " + std::string(running) +
                            " has no place beside it"};
   }
+  if (!o.record.empty()) {
+    for (std::string_view other : {"--headless", "--check-scenes", "--monkey"})
+      if (seen.contains(other))
+        return OptionError{"--record writes down a person's play in the window, so " +
+                           std::string(other) + " has no place beside it"};
+    if (o.record.lexically_normal() == o.script.lexically_normal())
+      return OptionError{"--record would write over the --script it plays; give another file"};
+  }
   if (o.headless && !o.screenshot.empty())
     return OptionError{
         "--screenshot is a picture of the window, so it has no place beside --headless"};
@@ -146,6 +156,9 @@ std::string Usage() {
   --trace             print "scene NAME t=SECONDS" each time a scene becomes active
   --script FILE       perform the scripted input in FILE (a JSON list of steps)
   --screenshot FILE   when the run is over, save what the window shows as a PNG
+  --record FILE       write what is done in the window (presses, drags, the back key,
+                      the network switch, trips to the background) as a script in FILE,
+                      for `--headless --script FILE` to play the same again
   --profile FILE      how the simulated outside services behave (JSON; see the README)
   --autoplay          play the walkthroughs in the asset folder's walkthroughs/
   --monkey SEED       random taps, drags, back presses, network drops and trips to the

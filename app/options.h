@@ -26,6 +26,7 @@ struct Options {
   std::filesystem::path screenshot;  // empty: none; else a PNG of the window when the run ends
   std::filesystem::path profile;     // empty: the services' built-in profile
   std::filesystem::path audit;       // empty: run the game; else the data folder to audit
+  std::filesystem::path record;      // empty: none; else the script the window's play is written to
   std::uint64_t seed = 1;
   std::optional<long long> frames;      // run this many frames, then quit
   std::optional<double> seconds;        // run this many game seconds, then quit

@@ -8,7 +8,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <variant>
+#include <vector>
 
 namespace app {
 
@@ -22,6 +25,24 @@ std::filesystem::path RunningProgram(const char* argv0) {
 }
 
 }  // namespace
+
+std::optional<Options> ReadCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
+                                       int& exitCode) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  auto parsed = ParseOptions(args);
+  if (const auto* error = std::get_if<OptionError>(&parsed)) {
+    err << "dovrenna: " << error->message << '\n' << Usage();
+    exitCode = 2;
+    return std::nullopt;
+  }
+  Options options = std::get<Options>(std::move(parsed));
+  if (options.help) {
+    out << Usage();
+    exitCode = 0;
+    return std::nullopt;
+  }
+  return options;
+}
 
 bool IsWindowRun(const Options& options) {
   return !options.headless && !options.checkScenes && options.audit.empty() && !options.help;

@@ -4,6 +4,7 @@
 #include "app/registry.h"
 
 #include "engagement/types.h"
+#include "game/album/album_page.h"
 #include "game/flow/types.h"
 #include "game/interaction/types.h"
 #include "game/kitchen/types.h"
@@ -26,6 +27,7 @@ void RegisterAllTypes(engine::Registry& registry) {
   game::RegisterFlowTypes(registry);
   game::RegisterInteractionTypes(registry);
   game::RegisterSoundTypes(registry);
+  album::RegisterAlbumTypes(registry);
   game::RegisterKitchenTypes(registry);
   screens::RegisterScreenTypes(registry);
   engagement::RegisterEngagementTypes(registry);

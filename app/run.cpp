@@ -14,6 +14,8 @@
 
 #include "app/audit.h"
 #include "app/monkey.h"
+#include "app/record.h"
+#include "game/album/album.h"
 #include "game/flow/loading_in_game.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/scene_check.h"
@@ -68,9 +70,10 @@ int CheckScenes(const engine::Registry& registry, engine::Resources& resources, 
   return problems.empty() ? 0 : 1;
 }
 
-// Reads and checks a script file: nullopt, with the exit code set, when it cannot be used.
+// Reads and checks a script file, whose points are pixels of `screen`: nullopt, with the exit
+// code set, when it cannot be used.
 std::optional<backend::Script> LoadScript(const std::filesystem::path& file, const char* what,
-                                          std::ostream& err, int& code) {
+                                          engine::Vector2 screen, std::ostream& err, int& code) {
   std::string text, why;
   if (!ReadFile(file, text, why)) {
     err << kProgram << what << ' ' << file.string() << " cannot be read: " << why << '\n';
@@ -78,7 +81,7 @@ std::optional<backend::Script> LoadScript(const std::filesystem::path& file, con
     return std::nullopt;
   }
   try {
-    return backend::Script::ParseText(text);
+    return backend::Script::ParseText(text, screen);
   } catch (const backend::ScriptError& e) {
     for (const auto& problem : e.problems())
       err << kProgram << what << ' ' << file.string() << ": " << problem << '\n';
@@ -91,13 +94,13 @@ std::optional<backend::Script> LoadScript(const std::filesystem::path& file, con
 
 // The walkthroughs folder: one script per scene, `<Scene>.json`.
 std::optional<std::map<std::string, backend::Script>> LoadWalkthroughs(
-    const std::filesystem::path& folder, std::ostream& err, int& code) {
+    const std::filesystem::path& folder, engine::Vector2 screen, std::ostream& err, int& code) {
   std::map<std::string, backend::Script> scripts;
   std::error_code ec;
   if (std::filesystem::is_directory(folder, ec)) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-      auto script = LoadScript(entry.path(), "walkthrough", err, code);
+      auto script = LoadScript(entry.path(), "walkthrough", screen, err, code);
       if (!script) return std::nullopt;
       scripts.emplace(entry.path().stem().string(), std::move(*script));
     }
@@ -158,6 +161,7 @@ struct RunInputs {
   std::optional<backend::Script> script;
   services::Profile profile;
   std::map<std::string, backend::Script> walkthroughs;
+  std::unique_ptr<Recorder> recorder;  // --record
 };
 
 // Reads the script, profile and walkthroughs and makes the data folder; nullopt, with the
@@ -166,7 +170,8 @@ std::optional<RunInputs> PrepareRun(const Options& options, const engine::Resour
                                     std::ostream& err, int& code) {
   RunInputs inputs;
   if (!options.script.empty()) {
-    inputs.script = LoadScript(options.script, "script", err, code);
+    inputs.script =
+        LoadScript(options.script, "script", resources.settings().screenSize, err, code);
     if (!inputs.script) return std::nullopt;
   }
   try {
@@ -177,7 +182,8 @@ std::optional<RunInputs> PrepareRun(const Options& options, const engine::Resour
     return std::nullopt;
   }
   if (options.autoplay) {
-    auto loaded = LoadWalkthroughs(options.assets / "walkthroughs", err, code);
+    auto loaded = LoadWalkthroughs(options.assets / "walkthroughs", resources.settings().screenSize,
+                                   err, code);
     if (!loaded) return std::nullopt;
     inputs.walkthroughs = std::move(*loaded);
   }
@@ -196,6 +202,17 @@ std::optional<RunInputs> PrepareRun(const Options& options, const engine::Resour
     err << kProgram << "the data folder " << options.dataDir.string()
         << " cannot be made: " << (ec ? ec.message() : "it is not a folder") << '\n';
     return std::nullopt;
+  }
+  // Before the window opens: a recording that cannot be kept is not worth playing for.
+  if (!options.record.empty()) {
+    std::string why;
+    inputs.recorder = Recorder::Open(options.record, resources.settings().screenSize,
+                                     inputs.profile.device.networkReachable, why);
+    if (!inputs.recorder) {
+      err << kProgram << "the recording " << options.record.string()
+          << " cannot be written: " << why << '\n';
+      return std::nullopt;
+    }
   }
   code = 0;
   return inputs;
@@ -253,10 +270,26 @@ class Autoplay {
   double over_ = -1;                    // real time its last step finished; -1 before
 };
 
-// Plays frames until the run is over; returns the exit code.
+// What the window asked for during a frame (its network key, going to the background and
+// back), done before the next frame, where a script does the same: so a recording of it
+// replays at the very same point of the frame.
+struct WindowAsks {
+  int networkSwitches = 0;
+  std::optional<bool> background;
+
+  void Apply(engine::World& world, services::Services& services) {
+    for (; networkSwitches > 0; --networkSwitches)
+      services.SetNetwork(!services.device().networkReachable());
+    if (background) world.SetApplicationPaused(*std::exchange(background, std::nullopt));
+  }
+};
+
+// Plays frames until the run is over; returns the exit code. `beforeFrame` and `afterFrame`
+// run just around each frame, once its input is set.
 int PlayFrames(const Options& options, engine::World& world, backend::InputSink& input,
                std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
-               std::optional<Autoplay>& autoplay, Monkey* monkey, std::ostream& err) {
+               std::optional<Autoplay>& autoplay, Monkey* monkey, std::ostream& err,
+               const std::function<void()>& beforeFrame, const std::function<void()>& afterFrame) {
   const bool limited = options.frames || options.seconds;
   const double realLimit = options.seconds ? backend::StoppedTimeLimit(*options.seconds)
                                            : std::numeric_limits<double>::infinity();
@@ -287,7 +320,9 @@ int PlayFrames(const Options& options, engine::World& world, backend::InputSink&
         return fail(message);
     }
     if (monkey) monkey->BeforeFrame(world, input, hooks);
+    beforeFrame();
     world.Frame();
+    afterFrame();
     ++frames;
     if (frames == 1 && !world.scenes().activeScene().valid())
       return fail("the first scene, " + world.scenes().buildList().front() +
@@ -315,12 +350,10 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
   if (!inputs) return code;
 
   // The window's network key reaches the device simulation, which exists once the world
-  // does; a switch given by the caller wins.
+  // does, before the next frame; a switch given by the caller wins.
   services::Services* simulations = nullptr;
-  if (!switchNetwork)
-    switchNetwork = [&simulations] {
-      if (simulations) simulations->SetNetwork(!simulations->device().networkReachable());
-    };
+  WindowAsks asks;
+  if (!switchNetwork) switchNetwork = [&asks] { ++asks.networkSwitches; };
   // F3 in the window shows the newest calls to the outside services.
   auto eventLines = [&simulations](std::size_t count) {
     std::vector<std::string> lines;
@@ -332,9 +365,15 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
     return lines;
   };
   Backends backends;
-  if (!OpenBackend(options, resources, openWindow,
-                   WindowRequest{{}, 0, 0, std::move(switchNetwork), eventLines}, backends, err))
-    return 2;
+  // A recorded play runs on the headless backend's frame step, so that its frames replay.
+  WindowRequest request{{},
+                        0,
+                        0,
+                        std::move(switchNetwork),
+                        eventLines,
+                        [&asks](bool background) { asks.background = background; },
+                        inputs->recorder ? backend::HeadlessBackend().frameSeconds() : 0.0};
+  if (!OpenBackend(options, resources, openWindow, std::move(request), backends, err)) return 2;
   engine::World world(registry, resources, *backends.backend,
                       engine::WorldOptions{options.dataDir, options.seed});
   // Made before the first scene so that its end-of-frame tick runs before the game's
@@ -342,6 +381,10 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
   services::Services services(world, std::move(inputs->profile), options.dataDir / "events.jsonl");
   simulations = &services;
   if (backends.window) backends.window->SetOverlays(&services.overlays());
+  // The cake album draws and saves on its own thread; leaving this function waits for it
+  // (it goes before the world it logs to).
+  album::Album cakes(options.dataDir / "album", resources, world.log());
+  world.SetService<album::Album>(&cakes);
   backend::ScriptHooks scriptHooks = hooks;
   if (!scriptHooks.setNetwork)
     scriptHooks.setNetwork = [&services](bool reachable) { return services.SetNetwork(reachable); };
@@ -366,7 +409,22 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
       });
   if (monkey) monkey->Launched();
 
-  code = PlayFrames(options, world, *backends.input, player, scriptHooks, autoplay, monkey, err);
+  Recorder* recorder = inputs->recorder.get();
+  const auto beforeFrame = [&] {
+    asks.Apply(world, services);
+    if (recorder) recorder->BeforeFrame(world, services.device().networkReachable());
+  };
+  const auto afterFrame = [&] {
+    if (recorder) recorder->AfterFrame(world);
+  };
+  code = PlayFrames(options, world, *backends.input, player, scriptHooks, autoplay, monkey, err,
+                    beforeFrame, afterFrame);
+  if (recorder) {
+    if (const auto problem = recorder->Finish(); !problem.empty()) {
+      err << kProgram << problem << '\n';
+      if (code == 0) code = 1;
+    }
+  }
   if (monkey) monkey->LaunchEnded(world);
   if (backends.window && !options.screenshot.empty()) {
     if (const auto problem = backends.window->SaveScreenshot(world, options.screenshot);

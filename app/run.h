@@ -44,8 +44,10 @@ class Window {
 struct WindowRequest {
   std::filesystem::path assets;
   int width = 1280, height = 720;
-  std::function<void()> switchNetwork;                          // the network key
+  std::function<void()> switchNetwork;                              // the network key
   std::function<std::vector<std::string>(std::size_t)> eventLines;  // the newest service calls
+  std::function<void(bool)> background;  // the app went to the background (true) or came back
+  double frameSeconds = 0;               // above 0: a fixed step instead of the real clock
 };
 
 // Opens the window; on failure returns null with the line to print (after "dovrenna: ") in

@@ -1,7 +1,8 @@
 // The frame thread while preferences are saved on a slow disk, whose every flush sleeps
 // 50 ms: a component writes a preference each frame and asks for a save every 30 frames (as
 // the game does once a grown-up accepts the policy), beside the engine's own autosave. Each
-// frame is timed; the longest is reported against the frame's budget at 60 frames a second.
+// frame is timed; the longest is reported against the frame's budget at 60 frames a second,
+// with the number of flushes the writer finished while the frames ran.
 // `Writer` is the store as it is, handing each save to its writer thread; `FrameThreadWaits`
 // waits in the frame until the save is on disk, which is what every save cost before.
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr double kBudgetMs = 1000.0 / 60;
 constexpr auto kSlowFlush = std::chrono::milliseconds(50);
-constexpr int kFrames = 300;
+constexpr int kFrames = 180;  // three seconds, six saves
 
 class Saver : public engine::Component {
  public:
@@ -68,12 +69,14 @@ void SlowDiskFrames(benchmark::State& state, bool waitForDisk) {
     };
     engine::World world(registry, resources, backend, std::move(options));
     world.scenes().AddScene(
-        "Saving",
-        {{"objects",
-          {{{"id", "saver"},
-            {"components", {{{"type", "Saver"}, {"waitForDisk", waitForDisk}}}}}}}});
+        "Saving", {{"objects",
+                    {{{"id", "saver"},
+                      {"components", {{{"type", "Saver"}, {"waitForDisk", waitForDisk}}}}}}}});
     world.scenes().LoadScene("Saving");
     world.Frame();
+    // Frames come at the display's pace, as in the game, so that the writer is in the middle
+    // of its slow flushes while frames run; only the frame itself is timed.
+    auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       world.Frame();
@@ -81,6 +84,10 @@ void SlowDiskFrames(benchmark::State& state, bool waitForDisk) {
           std::chrono::steady_clock::now() - start;
       longestMs = std::max(longestMs, took.count());
       overBudget += took.count() > kBudgetMs;
+      next += std::chrono::microseconds(static_cast<long>(kBudgetMs * 1000));
+      state.PauseTiming();
+      std::this_thread::sleep_until(next);
+      state.ResumeTiming();
     }
     state.counters["flushes_during_frames"] = flushes.load();
   }  // quitting waits for the writer
@@ -91,10 +98,14 @@ void SlowDiskFrames(benchmark::State& state, bool waitForDisk) {
   fs::remove_all(folder, ec);
 }
 
-void SlowDiskSave_Writer(benchmark::State& state) { SlowDiskFrames(state, false); }
+void SlowDiskSave_Writer(benchmark::State& state) {
+  SlowDiskFrames(state, false);
+}
 BENCHMARK(SlowDiskSave_Writer)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
-void SlowDiskSave_FrameThreadWaits(benchmark::State& state) { SlowDiskFrames(state, true); }
+void SlowDiskSave_FrameThreadWaits(benchmark::State& state) {
+  SlowDiskFrames(state, true);
+}
 BENCHMARK(SlowDiskSave_FrameThreadWaits)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

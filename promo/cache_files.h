@@ -1,12 +1,11 @@
 // The files a promotion catalogue keeps in the data folder: its descriptor and one icon a
 // position, named from fixed texts and the position only (nothing downloaded goes into a
-// name), each written atomically.
+// name), each written atomically by the cache writer (cache_writer.h).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace engine {
 class Log;
@@ -27,10 +26,6 @@ struct CacheFiles {
   std::filesystem::path ImagePath(const std::filesystem::path& dataFolder, int position) const;
 };
 
-// Writes `bytes` to `<file>.tmp`, flushes it to disk and renames it over `file`, so `file`
-// holds its old or its new contents whatever happens. False with the reason in `error`.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         std::string& error);
 // The whole file; false when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 bool FileExists(const std::filesystem::path& file);

@@ -20,6 +20,26 @@ void CatalogueHandler::CheckSetup(std::vector<std::string>& problems) const {
     problems.push_back("configFileUrl \"" + configFileUrl + "\" is not an http or https address");
 }
 
+CacheWriter* CatalogueHandler::FindWriter() const {
+  if (!keeper_) keeper_ = world().FindObjectOfType<CacheKeeper>(/*includeInactive=*/true);
+  return keeper_ ? &keeper_->writer : nullptr;
+}
+
+CacheWriter& CatalogueHandler::Writer() {
+  if (CacheWriter* writer = FindWriter()) return *writer;
+  return CacheKeeper::Of(world());
+}
+
+bool CatalogueHandler::ReadCachedFile(const fs::path& file, std::string& out) const {
+  const CacheWriter* writer = FindWriter();
+  return writer ? writer->ReadWholeFile(file, out) : ReadWholeFile(file, out);
+}
+
+bool CatalogueHandler::CachedFileExists(const fs::path& file) const {
+  const CacheWriter* writer = FindWriter();
+  return writer ? writer->FileExists(file) : FileExists(file);
+}
+
 fs::path CatalogueHandler::dataFolder() const {
   return world().options().dataDir;
 }
@@ -62,7 +82,7 @@ std::optional<Descriptor> CatalogueHandler::parseResponse(const std::string& jso
 
 void CatalogueHandler::loadConfig() {
   std::string text;
-  if (!ReadWholeFile(settingsFile(), text)) {
+  if (!ReadCachedFile(settingsFile(), text)) {
     Error("cannot read " + settingsFile().string());
     _currentDesc.reset();
     return;
@@ -107,9 +127,8 @@ void CatalogueHandler::RemoveStaleIcons(const std::optional<Descriptor>& cached,
     const auto at = static_cast<std::size_t>(i);
     const bool same = cached && at < cached->Items.size() && at < next.Items.size() &&
                       cached->Items[at].Id == next.Items[at].Id;
-    if (same) continue;
-    std::error_code ec;
-    fs::remove(imageFile(i), ec);
+    if (same || !CachedFileExists(imageFile(i))) continue;
+    Writer().Remove(imageFile(i), kind_.logPrefix + std::string("a stale icon is left: "));
   }
 }
 
@@ -120,11 +139,11 @@ engine::Routine CatalogueHandler::updateMoreAppsPage(std::string responseJson) {
     co_return;
   }
   bool forceReplace = false;
-  if (FileExists(settingsFile())) {
+  if (CachedFileExists(settingsFile())) {
     // The file, not the catalogue in memory: another handler of the class may have stored a
     // newer one since this one loaded.
     std::optional<Descriptor> cached;
-    if (std::string text; ReadWholeFile(settingsFile(), text)) cached = parseResponse(text);
+    if (std::string text; ReadCachedFile(settingsFile(), text)) cached = parseResponse(text);
     if (cached && cached->Version >= downloaded->Version) {
       Info("Downloaded version is not new.");
       co_return;
@@ -134,9 +153,8 @@ engine::Routine CatalogueHandler::updateMoreAppsPage(std::string responseJson) {
   } else {
     Info("First time file load");
   }
-  std::string error;
-  if (!WriteFileAtomically(settingsFile(), responseJson, error))
-    Error("the catalogue is used but not kept: " + error);
+  Writer().Write(settingsFile(), responseJson,
+                 kind_.logPrefix + std::string("the catalogue is used but not kept: "));
   OnCatalogueReplaced();
   _currentDesc = std::move(downloaded);
   co_await updateUI(forceReplace);
@@ -173,11 +191,10 @@ engine::RoutineOf<std::optional<bool>> CatalogueHandler::downloadImage(int index
     Error("the icon from " + services::RedactedAddress(url) + " is " + why + "; it is not kept");
     co_return false;
   }
-  std::string error;
-  if (!WriteFileAtomically(imageFile(index), response.body, error)) {
-    Error("the icon cannot be kept: " + error);
-    co_return false;
-  }
+  // Stored as far as this handler can tell: a write that fails on the writer's thread is
+  // logged there, and the next pass finds the file missing and fetches it again.
+  Writer().Write(imageFile(index), response.body,
+                 kind_.logPrefix + std::string("the icon cannot be kept: "));
   reportedBadIcons_.erase(imageFile(index));
   co_return true;
 }
@@ -185,7 +202,8 @@ engine::RoutineOf<std::optional<bool>> CatalogueHandler::downloadImage(int index
 std::shared_ptr<const engine::Sprite> CatalogueHandler::IconSprite(int index) {
   const fs::path file = imageFile(index);
   std::string why;
-  auto pixels = LoadPicture(file, &why);
+  const CacheWriter* writer = FindWriter();
+  auto pixels = writer ? writer->LoadPicture(file, &why) : LoadPicture(file, &why);
   if (!pixels) {
     if (!why.empty() && reportedBadIcons_.insert(file).second)
       world().log().Warning(std::string(kind_.logPrefix) + "the icon file " + file.string() +

@@ -11,6 +11,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 #include "promo/cache_files.h"
+#include "promo/cache_writer.h"
 #include "promo/catalogue.h"
 
 namespace engine {
@@ -66,6 +67,11 @@ class CatalogueHandler : public engine::Component {
   // picture, logged once per file and position until it is fetched again).
   std::shared_ptr<const engine::Sprite> IconSprite(int index);
 
+  // The cache's files as the handler last asked for them: writes and deletes go through the
+  // world's cache writer, and reads see what it has not yet put on disk.
+  bool ReadCachedFile(const std::filesystem::path& file, std::string& out) const;
+  bool CachedFileExists(const std::filesystem::path& file) const;
+
   std::filesystem::path dataFolder() const;
   std::filesystem::path settingsFile() const;
   std::filesystem::path imageFile(int index) const;
@@ -80,7 +86,12 @@ class CatalogueHandler : public engine::Component {
 
  private:
   void RemoveStaleIcons(const std::optional<Descriptor>& cached, const Descriptor& next);
+  // The world's writer, or none before the first write or delete.
+  CacheWriter* FindWriter() const;
+  CacheWriter& Writer();
+
   std::set<std::filesystem::path> reportedBadIcons_;
+  mutable engine::Ref<CacheKeeper> keeper_;
 };
 
 }  // namespace promo

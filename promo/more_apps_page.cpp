@@ -149,7 +149,7 @@ void MoreAppsHandler::Start() {
     ShowButtonIfListed();
     world().Destroy(*loader, 0.1f);
   }
-  if (promo::FileExists(settingsFile())) {
+  if (CachedFileExists(settingsFile())) {
     loadConfig();
     StartRoutine(updateUI(false), "updateUI");
   } else {
@@ -170,7 +170,7 @@ engine::Routine MoreAppsHandler::updateUI(bool forceReplace) {
     const auto at = static_cast<std::size_t>(i);
     // Entries left out of the list (no "Id" or "IconUrl") leave positions past its end.
     if (at >= desc.Items.size()) continue;
-    if (forceReplace || !promo::FileExists(imageFile(i))) {
+    if (forceReplace || !CachedFileExists(imageFile(i))) {
       const std::optional<bool> loaded = co_await downloadImage(i);
       if (!loaded.value_or(false)) {
         Error("Failded to load image");

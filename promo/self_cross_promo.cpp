@@ -22,7 +22,7 @@ void PromoPanel::OnEnable() {
   if (NetworkReachable()) prefs.SetInt(gateKey_, 1);
   // The panel stays empty until it has once been enabled while the device was online.
   if (!keys::EqualsOne(prefs, gateKey_)) return;
-  if (FileExists(settingsFile())) {
+  if (CachedFileExists(settingsFile())) {
     loadConfig();
     rotation_ = StartRoutine(updateUI(false), "updateUI");
   } else if (NetworkReachable()) {
@@ -74,7 +74,7 @@ engine::Routine PromoPanel::updateUI(bool forceReplace) {
   for (int i = 0; i < desc.AppsCount; ++i) {
     // Positions past the list (this application's own entry was left out) have no icon.
     if (i >= items) continue;
-    if (!forceReplace && FileExists(imageFile(i))) continue;
+    if (!forceReplace && CachedFileExists(imageFile(i))) continue;
     const std::optional<bool> loaded = co_await downloadImage(i);
     if (!loaded) co_return;  // offline: the rotation resumes at the next enabling
     if (!*loaded) Error("Failded to load image");

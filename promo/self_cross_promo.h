@@ -24,6 +24,8 @@ namespace promo {
 
 // The file helpers of one handler class: `Names` gives MORE_APPS_FILENAME (the descriptor
 // file) and IMAGE_NAME_PREFIX (icon i is IMAGE_NAME_PREFIX + i + ".png").
+// They read the disk as it is: a handler in a world reads through its cache writer instead,
+// which also sees the writes and deletes still queued.
 template <class Names>
 struct CacheUtils {
   static CacheFiles Files() { return {Names::MORE_APPS_FILENAME, Names::IMAGE_NAME_PREFIX}; }

@@ -29,7 +29,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DDOVRENNA_WINDOW=OFF -DDOVRENNA_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 fi
-cmake --build "$build" --target "${target}_fuzz"
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${target}_fuzz"
 
 corpus=$build/corpus/$target findings=$build/findings/$target
 mkdir -p "$corpus" "$findings"
@@ -37,10 +37,14 @@ cp -n tests/fuzz/corpus/"$target"/* "$corpus"/
 log=$build/fuzz-$target.log
 before=$(find "$findings" -type f | wc -l)
 # A refused input must be refused quickly and in little memory: a slow one or a large
-# allocation counts as a finding too.
+# allocation counts as a finding too. A scene input builds its objects twice (the check and
+# the load) and plays frames: one that reaches the loader's cap of 10,000 objects takes
+# several seconds under the sanitizers, so the scene target gets longer.
+timeout=10
+if [ "$target" = scene ]; then timeout=30; fi
 status=0
 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/fuzz/${target}_fuzz" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -malloc_limit_mb=512 \
   -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus" 2>&1 | tee "$log" ||
   status=$?
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev libcurl4-openssl-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev libcurl4-openssl-dev zlib1g-dev
   xvfb fonts-noto-color-emoji fonts-dejavu-core
 )
 # `setup-debian.sh fuzz`: also clang and its fuzzing runtime, for scripts/fuzz.sh.

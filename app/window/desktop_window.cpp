@@ -32,10 +32,12 @@ std::unique_ptr<Window> OpenDesktopWindow(WindowRequest request, std::string& pr
   options.assets = std::move(request.assets);
   options.width = request.width;
   options.height = request.height;
+  options.frameSeconds = request.frameSeconds;
   try {
     return std::make_unique<DesktopWindow>(
         std::move(options),
-        window::WindowHooks{std::move(request.switchNetwork), std::move(request.eventLines)});
+        window::WindowHooks{std::move(request.switchNetwork), std::move(request.eventLines),
+                            std::move(request.background)});
   } catch (const window::WindowError& e) {
     problem = e.noDisplay() ? "no display to open the window on (try --headless)" : e.what();
     return nullptr;

@@ -1,8 +1,12 @@
 // The finale's controller.
 #include "game/kitchen/scene8.h"
 
+#include <algorithm>
+
+#include "game/album/album.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
+#include "game/kitchen/scene6.h"
 #include "game/kitchen/scene7.h"
 #include "game/kitchen/slots.h"
 #include "platform/engine/prefs.h"
@@ -25,6 +29,20 @@ void Scene8::Start() {
     if (auto* object = character.get()) object->SetActive(false);
   if (auto* character = kitchen::LiveEntry(*this, listofchar, "listofchar", Scene1::char_value))
     character->SetActive(true);
+  KeepInAlbum();
+}
+
+void Scene8::KeepInAlbum() const {
+  // The finished cake goes into the program's album, which draws and saves it on its own
+  // thread; a finale reached without a cake (a scene loaded on its own) keeps nothing.
+  auto* pictures = world().service<album::Album>();
+  if (!pictures) return;
+  const album::Cake cake{
+      Scene6::moveobj, scrollPanel::moveobj[0], {scrollPanel::moveobj[1], scrollPanel::moveobj[2]}};
+  const bool any = cake.box || cake.items[0] || cake.items[1] ||
+                   std::any_of(cake.layers.begin(), cake.layers.end(),
+                               [](const engine::Sprite* s) { return s != nullptr; });
+  if (any) pictures->Keep(cake);
 }
 
 void Scene8::CheckSetup(std::vector<std::string>& problems) const {

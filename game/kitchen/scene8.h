@@ -1,5 +1,5 @@
 // "Scene8", the finale: the customer who ordered receives the packed box with its two gifts;
-// the scene's drop step then takes the game home.
+// the scene's drop step then takes the game home. The finished cake goes into the album.
 #pragma once
 
 #include <string>
@@ -24,6 +24,9 @@ class Scene8 : public engine::Component {
   void Awake() override;
   void Start() override;
   void CheckSetup(std::vector<std::string>& problems) const override;
+
+ private:
+  void KeepInAlbum() const;
 };
 
 void RegisterScene8(engine::Registry& registry);

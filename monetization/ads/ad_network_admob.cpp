@@ -46,6 +46,15 @@ void OnMain(engine::Ref<AdNetworkAdmob> self, Work work) {
   });
 }
 
+// Whether an event of the view `from` is for the adapter's view `current`. An event reaches
+// the main thread at the dispatcher's drain, after the SDK raised it, so its view may have been
+// replaced, or destroyed with none in its place: then it is dropped.
+bool FromCurrent(const std::shared_ptr<services::AdmobBannerView>& current,
+                 const std::weak_ptr<services::AdmobBannerView>& from) {
+  const auto view = from.lock();
+  return view && view == current;
+}
+
 }  // namespace
 
 services::Admob* AdNetworkAdmob::sdk() {
@@ -146,7 +155,7 @@ void AdNetworkAdmob::RequestBanner() {
   events.onLoaded = [self, view] {
     OnMain(self, [view](AdNetworkAdmob& adapter) {
       auto guard = AdsManager::LockState();
-      if (adapter.bannerView != view.lock()) return;
+      if (!FromCurrent(adapter.bannerView, view)) return;
       adapter.BannerStatusAdombIsloaded = true;
       if (!adapter.BannerStatus) adapter.bannerView->Hide();
     });
@@ -155,12 +164,12 @@ void AdNetworkAdmob::RequestBanner() {
     // Cleared at once, under the state lock, so a banner request that comes before the next
     // frame already sees that nothing is loaded.
     AdsManager::OnSdkThread([view](AdsManager& ads) {
-      if (auto* adapter = ads.Admob.get(); adapter && adapter->bannerView == view.lock())
+      if (auto* adapter = ads.Admob.get(); adapter && FromCurrent(adapter->bannerView, view))
         adapter->BannerStatusAdombIsloaded = false;
     });
     OnMain(self, [view](AdNetworkAdmob& adapter) {
       auto guard = AdsManager::LockState();
-      if (adapter.bannerView == view.lock()) adapter.DestroyBanner();
+      if (FromCurrent(adapter.bannerView, view)) adapter.DestroyBanner();
     });
   };
   events.onPaid = [self](const services::AdValue& value) {
@@ -214,7 +223,7 @@ void AdNetworkAdmob::RequestMREC() {
   events.onLoadFailed = [self, view](const services::AdError&) {
     OnMain(self, [view](AdNetworkAdmob& adapter) {
       auto guard = AdsManager::LockState();
-      if (adapter.mrecView != view.lock()) return;
+      if (!FromCurrent(adapter.mrecView, view)) return;
       if (auto* ads = AdsManager::Instance.get())
         ads->DestroyMREC();
       else
@@ -228,7 +237,8 @@ void AdNetworkAdmob::RequestMREC() {
     OnMain(self, [view](AdNetworkAdmob& adapter) {
       auto guard = AdsManager::LockState();
       auto* ads = AdsManager::Instance.get();
-      if (adapter.mrecView == view.lock() && !(ads && ads->MrecStatus)) adapter.mrecView->Hide();
+      if (FromCurrent(adapter.mrecView, view) && !(ads && ads->MrecStatus))
+        adapter.mrecView->Hide();
     });
   };
   events.onPaid = [self](const services::AdValue& value) {

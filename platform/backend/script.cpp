@@ -24,7 +24,8 @@ using Kind = ScriptStep::Kind;
 
 struct StepShape {
   Kind kind;
-  const char* extra;  // the one other member the step takes, or nullptr
+  const char* extra;      // the one other member the step takes, or nullptr
+  bool optional = false;  // the other member may be left out
 };
 
 const std::map<std::string, StepShape, std::less<>>& Shapes() {
@@ -39,6 +40,10 @@ const std::map<std::string, StepShape, std::less<>>& Shapes() {
       {"fingers", {Kind::Fingers, "for"}},
       {"network", {Kind::Network, nullptr}},
       {"background", {Kind::Background, nullptr}},
+      {"press", {Kind::Press, "finger", true}},
+      {"move", {Kind::Move, "finger", true}},
+      {"release", {Kind::Release, nullptr}},
+      {"back_down", {Kind::BackDown, nullptr}},
   };
   return shapes;
 }
@@ -57,6 +62,27 @@ std::string Seconds(const nlohmann::json& j, const std::string& key, double& out
   return {};
 }
 
+std::string Finger(const nlohmann::json& j, const std::string& key, int& out) {
+  if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() >= kMaxFingers)
+    return "\"" + key + "\" is a finger, a whole number from 0 to " +
+           std::to_string(kMaxFingers - 1);
+  out = j.get<int>();
+  return {};
+}
+
+// A point [x, y] in pixels of the reference screen, origin bottom-left.
+std::string Point(const nlohmann::json& j, const std::string& key, engine::Vector2 screen,
+                  engine::Vector2& out) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+    return "\"" + key + "\" is a point [x, y] in screen pixels";
+  const double x = j[0].get<double>(), y = j[1].get<double>();
+  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > screen.x || y > screen.y)
+    return "\"" + key + "\" is off the " + std::to_string(static_cast<int>(screen.x)) + " x " +
+           std::to_string(static_cast<int>(screen.y)) + " screen";
+  out = {static_cast<float>(x), static_cast<float>(y)};
+  return {};
+}
+
 std::string Name(const nlohmann::json& j, const std::string& key, std::string& out) {
   if (!j.is_string() || j.get<std::string>().empty()) return "\"" + key + "\" is a name";
   out = j.get<std::string>();
@@ -64,7 +90,7 @@ std::string Name(const nlohmann::json& j, const std::string& key, std::string& o
 }
 
 // Validates one step; returns the problem, or an empty text.
-std::string ReadStep(const nlohmann::json& entry, ScriptStep& step) {
+std::string ReadStep(const nlohmann::json& entry, engine::Vector2 screen, ScriptStep& step) {
   if (!entry.is_object()) return "a step is an object such as {\"tap\": \"Play\"}";
   const StepShape* shape = nullptr;
   std::string action;
@@ -79,15 +105,22 @@ std::string ReadStep(const nlohmann::json& entry, ScriptStep& step) {
   for (const auto& [key, value] : entry.items())
     if (key != action && !(shape->extra && key == shape->extra))
       return "unknown member \"" + key + "\" of a \"" + action + "\" step";
-  if (shape->extra && !entry.contains(shape->extra))
+  if (shape->extra && !shape->optional && !entry.contains(shape->extra))
     return "a \"" + action + "\" step needs \"" + shape->extra + "\"";
 
   step.kind = shape->kind;
   const auto& v = entry[action];
   switch (shape->kind) {
+    case Kind::Background:
+      if (v.is_boolean()) {
+        step.kind = Kind::SetBackground;
+        step.down = v.get<bool>();
+        return {};
+      }
+      if (!v.is_number()) return "\"background\" is a number of seconds, or true or false";
+      return Seconds(v, action, step.seconds);
     case Kind::Wait:
     case Kind::WaitReal:
-    case Kind::Background:
       return Seconds(v, action, step.seconds);
     case Kind::Tap:
     case Kind::TapIf:
@@ -110,6 +143,19 @@ std::string ReadStep(const nlohmann::json& entry, ScriptStep& step) {
       if (!v.is_boolean()) return "\"network\" is true or false";
       step.reachable = v.get<bool>();
       return {};
+    case Kind::Press:
+    case Kind::Move:
+      if (entry.contains("finger"))
+        if (auto e = Finger(entry["finger"], "finger", step.finger); !e.empty()) return e;
+      return Point(v, action, screen, step.point);
+    case Kind::Release:
+      return Finger(v, action, step.finger);
+    case Kind::BackDown:
+      if (!v.is_boolean()) return "\"back_down\" is true or false";
+      step.down = v.get<bool>();
+      return {};
+    case Kind::SetBackground:
+      break;
   }
   return "unknown step";
 }
@@ -140,16 +186,46 @@ double StoppedTimeLimit(double gameSeconds) {
   return std::max(10 * gameSeconds, 60.0);
 }
 
-Script Script::Parse(const nlohmann::json& steps) {
+// Which fingers the low-level steps hold as the script goes; a tap, drag or hold of fingers
+// lifts them all when it ends. Returns the problem, or an empty text.
+std::string FollowFingers(const ScriptStep& step, std::vector<bool>& down) {
+  switch (step.kind) {
+    case Kind::Press:
+      if (down[step.finger])
+        return "finger " + std::to_string(step.finger) + " is down already (release it first)";
+      down[step.finger] = true;
+      return {};
+    case Kind::Move:
+    case Kind::Release:
+      if (!down[step.finger])
+        return "finger " + std::to_string(step.finger) + " is not down (press it first)";
+      if (step.kind == Kind::Release) down[step.finger] = false;
+      return {};
+    case Kind::Tap:
+    case Kind::TapIf:
+    case Kind::Drag:
+    case Kind::Fingers:
+      std::fill(down.begin(), down.end(), false);
+      return {};
+    default:
+      return {};
+  }
+}
+
+Script Script::Parse(const nlohmann::json& steps, engine::Vector2 screen) {
   if (!steps.is_array())
     throw ScriptError({"a script is a list of steps, such as [{\"tap\": \"Play\"}]"});
   Script script;
+  script.screen_ = screen;
   std::vector<std::string> problems;
+  std::vector<bool> down(kMaxFingers, false);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     ScriptStep step;
     step.number = static_cast<int>(i + 1);
     step.text = steps[i].dump();
-    if (auto problem = ReadStep(steps[i], step); !problem.empty()) {
+    auto problem = ReadStep(steps[i], screen, step);
+    if (problem.empty()) problem = FollowFingers(step, down);
+    if (!problem.empty()) {
       problems.push_back(Where(step) + ": " + problem);
       continue;
     }
@@ -159,7 +235,7 @@ Script Script::Parse(const nlohmann::json& steps) {
   return script;
 }
 
-Script Script::ParseText(std::string_view text) {
+Script Script::ParseText(std::string_view text, engine::Vector2 screen) {
   nlohmann::json steps;
   try {
     steps = engine::ParseJsonInput(text);
@@ -176,7 +252,7 @@ Script Script::ParseText(std::string_view text) {
     }
     throw ScriptError({"the script is " + e.Describe()}, true);
   }
-  return Parse(steps);
+  return Parse(steps, screen);
 }
 
 ScriptPlayer::ScriptPlayer(Script script, ScriptHooks hooks)
@@ -329,6 +405,30 @@ ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::Wor
       if (!elapsed(real)) return Progress::NeedsFrame;
       world.SetApplicationPaused(false);
       return Progress::Finished;
+
+    case Kind::Press:
+    case Kind::Move: {
+      // The reference screen's pixels, stretched to the screen played on (in double, so a
+      // screen of the reference size gets the very point written).
+      const engine::Vector2 screen = world.backend().ScreenSize();
+      const engine::Vector2 reference = script_.screen();
+      const auto scale = [](float v, float to, float from) {
+        return static_cast<float>(static_cast<double>(v) * to / from);
+      };
+      Press(
+          input, step.finger,
+          {scale(step.point.x, screen.x, reference.x), scale(step.point.y, screen.y, reference.y)});
+      return Progress::Finished;
+    }
+    case Kind::Release:
+      Release(input, step.finger);
+      return Progress::Finished;
+    case Kind::BackDown:
+      input.backDown = step.down;
+      return Progress::Finished;
+    case Kind::SetBackground:
+      world.SetApplicationPaused(step.down);
+      return Progress::Finished;
   }
   return Progress::Finished;
 }
@@ -358,6 +458,11 @@ void ScriptPlayer::Press(engine::RawInput& input, int id, engine::Vector2 at) {
     }
   input.fingers.push_back({id, at});
   held_.push_back(id);
+}
+
+void ScriptPlayer::Release(engine::RawInput& input, int id) {
+  std::erase_if(input.fingers, [id](const engine::RawFinger& f) { return f.id == id; });
+  std::erase(held_, id);
 }
 
 void ScriptPlayer::ReleaseAll(engine::RawInput& input) {

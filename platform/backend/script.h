@@ -14,6 +14,15 @@
 //   {"fingers": N, "for": S}        hold N fingers (1 to 10) round the screen centre, then lift
 //   {"network": true|false}         switch the device's network reachability
 //   {"background": S}               the app goes to the background for S real seconds and back
+// A recording of a person's play uses the low-level steps, which take no frame of their own:
+// they set the input of the coming frame, and the waits between them make the frames.
+//   {"press": [X, Y], "finger": N}  finger N (0 to 9, default 0) goes down at the point
+//   {"move": [X, Y], "finger": N}   finger N, which is down, moves to the point
+//   {"release": N}                  finger N lifts
+//   {"back_down": true|false}       the back key is held down, or let go
+//   {"background": true|false}      the app goes to the background, or comes back
+// Points are pixels of the script's reference screen (the project's screen size), origin
+// bottom-left, and are scaled to the screen the script plays on.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +72,12 @@ struct ScriptStep {
     UntilScene,
     Fingers,
     Network,
-    Background
+    Background,
+    Press,
+    Move,
+    Release,
+    BackDown,
+    SetBackground
   };
   Kind kind = Kind::Wait;
   int number = 0;          // 1-based position in the script
@@ -73,19 +87,29 @@ struct ScriptStep {
   double seconds = 0;      // wait, wait_real, until_scene (time-out), fingers (for), background
   int fingers = 0;         // fingers
   bool reachable = false;  // network
+  int finger = 0;          // press, move, release
+  engine::Vector2 point;   // press, move: reference-screen pixels
+  bool down = false;       // back_down; set_background: in the background
 };
+
+// The reference screen a script's points are written for, when no project says otherwise.
+inline constexpr engine::Vector2 kDefaultScriptScreen{1280, 720};
 
 class Script {
  public:
   Script() = default;
-  // The whole script is checked first; throws ScriptError listing every bad step.
-  static Script Parse(const nlohmann::json& steps);
-  static Script ParseText(std::string_view text);
+  // The whole script is checked first; throws ScriptError listing every bad step. Points
+  // must lie on `screen`, the reference screen they are written for; a finger is pressed
+  // only when it is up and moved or released only when it is down.
+  static Script Parse(const nlohmann::json& steps, engine::Vector2 screen = kDefaultScriptScreen);
+  static Script ParseText(std::string_view text, engine::Vector2 screen = kDefaultScriptScreen);
 
   const std::vector<ScriptStep>& steps() const { return steps_; }
+  engine::Vector2 screen() const { return screen_; }
 
  private:
   std::vector<ScriptStep> steps_;
+  engine::Vector2 screen_ = kDefaultScriptScreen;
 };
 
 // What a script may ask of the program around the engine.
@@ -126,6 +150,7 @@ class ScriptPlayer {
   Progress Advance(const ScriptStep& step, engine::World& world, engine::RawInput& input);
   bool PointOf(const std::string& name, engine::World& world, engine::Vector2& out);
   void Press(engine::RawInput& input, int id, engine::Vector2 at);
+  void Release(engine::RawInput& input, int id);
   void ReleaseAll(engine::RawInput& input);
   void Fail(std::string why) { failure_ = std::move(why); }
 

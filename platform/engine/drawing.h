@@ -1,6 +1,6 @@
 // Drawings: the picture of a sprite described in sprites.json (its "draw" member) rather than
 // read from a file. Read and checked here, so the headless check refuses what the window would
-// refuse; the window rasterises the model (platform/window/pixmap.h) once into a texture.
+// refuse; the window rasterises the model (platform/raster/picture.h) once into a texture.
 //
 // A drawing, every member optional (an unknown one is an error):
 //   {"shape": "rect" | "roundrect" | "circle" | "ellipse"     (default "rect")

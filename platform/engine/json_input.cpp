@@ -67,7 +67,57 @@ std::string JsonInputError::Describe() const {
   return path_.empty() ? Problem() : Problem() + " (at " + PathText() + ")";
 }
 
+namespace {
+
+// The document builder that plain parsing uses, with the nesting counted: it stops the
+// parse at the first container nested deeper than the cap. Read through the SAX interface,
+// which calls these by name, so the base's functions need not be virtual.
+class CappedDocument : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit CappedDocument(json& result) : json_sax_dom_parser(result, true) {}
+  bool start_object(std::size_t elements) {
+    return Enter() && json_sax_dom_parser::start_object(elements);
+  }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool start_array(std::size_t elements) {
+    return Enter() && json_sax_dom_parser::start_array(elements);
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+
+ private:
+  bool Enter() { return ++depth_ <= kMaxJsonDepth; }
+  std::size_t depth_ = 0;
+};
+
+// Parses again, following where the parser is, to say where and why a parse failed.
+[[noreturn]] void ThrowWhereItFails(std::string_view text);
+
+}  // namespace
+
 json ParseJsonInput(std::string_view text) {
+  // Most input is fine: it is read once, as plain parsing does. Only input that fails is
+  // read a second time, following the path, for the error's words and place.
+  json result;
+  CappedDocument document(result);
+  bool read = false;
+  try {
+    read = json::sax_parse(text, &document);
+  } catch (const json::exception&) {
+    read = false;
+  }
+  if (read) return result;
+  ThrowWhereItFails(text);
+}
+
+namespace {
+
+void ThrowWhereItFails(std::string_view text) {
   std::vector<Level> levels;
   const json::parser_callback_t track = [&levels](int, json::parse_event_t event, json& parsed) {
     switch (event) {
@@ -93,13 +143,17 @@ json ParseJsonInput(std::string_view text) {
     return true;
   };
   try {
-    return json::parse(text, track);
+    const json unused = json::parse(text, track);
   } catch (const JsonInputError&) {
     throw;
   } catch (const json::exception& e) {
     // A syntax error, or a number too large for JSON ("1e400").
     throw JsonInputError(e.what(), PathOf(levels), false);
   }
+  // Only reached if the two readings disagree, which would be a fault of the parser.
+  throw JsonInputError("the text could not be read", PathOf(levels), false);
 }
+
+}  // namespace
 
 }  // namespace engine

@@ -129,23 +129,29 @@ fs::path MoveAside(const fs::path& file, std::string& error) {
   }
 }
 
-bool FsyncFolder(const fs::path& folder, const PrefStore::Sync& sync, std::string& error) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open folder " + folder.string() + " to sync it: " + ErrnoText();
-    return false;
+// The real disk with its flushes made by `sync`.
+class SyncedDisk final : public PrefStore::Disk {
+ public:
+  explicit SyncedDisk(PrefStore::Sync sync) : sync_(std::move(sync)) {}
+  int Flush(int fd) override { return sync_(fd); }
+  int FlushFolder(const fs::path& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int result = sync_(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result;
   }
-  // Some file systems cannot sync a folder; the rename is then as durable as it gets.
-  const bool ok = sync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  if (!ok) error = "cannot sync folder " + folder.string() + ": " + ErrnoText();
-  ::close(fd);
-  return ok;
-}
 
-// Writes `<file>.tmp`, syncs it, renames it over `file` and syncs the folder, so the file
+ private:
+  const PrefStore::Sync sync_;
+};
+
+// Writes `<file>.tmp`, flushes it, renames it over `file` and flushes the folder, so the file
 // holds either its old or its new contents whatever happens. Returns false with the reason
-// in `error`.
-bool ReplaceFile(const fs::path& file, std::string_view text, const PrefStore::Sync& sync,
+// in `error`; the temporary file of a save that failed before its rename is removed.
+bool ReplaceFile(const fs::path& file, std::string_view text, PrefStore::Disk& disk,
                  std::string& error) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code ec;
@@ -156,42 +162,50 @@ bool ReplaceFile(const fs::path& file, std::string_view text, const PrefStore::S
   }
 
   const fs::path tmp = WithSuffix(file, ".tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = disk.Open(tmp);
   if (fd < 0) {
     error = "cannot create " + tmp.string() + ": " + ErrnoText();
     return false;
   }
   error.clear();
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const long n = disk.Write(fd, text);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // a disk that takes nothing would be asked for ever
       error = "cannot write " + tmp.string() + ": " + ErrnoText();
       break;
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (error.empty() && sync(fd) != 0) error = "cannot sync " + tmp.string() + ": " + ErrnoText();
-  if (::close(fd) != 0 && error.empty())
+  if (error.empty() && disk.Flush(fd) != 0)
+    error = "cannot sync " + tmp.string() + ": " + ErrnoText();
+  // The descriptor is gone even when closing fails; a failed close may have lost writes.
+  if (disk.Close(fd) != 0 && error.empty())
     error = "cannot close " + tmp.string() + ": " + ErrnoText();
-  if (error.empty() && std::rename(tmp.c_str(), file.c_str()) != 0)
+  if (error.empty() && disk.Rename(tmp, file) != 0)
     error = "cannot rename " + tmp.string() + " to " + file.string() + ": " + ErrnoText();
   if (!error.empty()) {
-    fs::remove(tmp, ec);
+    disk.Remove(tmp);
     return false;
   }
-  return FsyncFolder(folder, sync, error);
+  // Some file systems cannot flush a folder; the rename is then as durable as it gets.
+  if (disk.FlushFolder(folder) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    error = "cannot sync folder " + folder.string() + ": " + ErrnoText();
+    return false;
+  }
+  return true;
 }
 
 // The snapshot as the file's text, written by the writer thread; false with the reason in
 // `error`.
 bool WriteSnapshot(const fs::path& file, const std::map<std::string, std::int32_t>& ints,
-                   const std::map<std::string, std::string>& strings,
-                   const PrefStore::Sync& sync, std::string& error) {
+                   const std::map<std::string, std::string>& strings, PrefStore::Disk& disk,
+                   std::string& error) {
   try {
     const json doc = {{"int", ints}, {"string", strings}};
     const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    if (ReplaceFile(file, text, sync, error)) return true;
+    if (ReplaceFile(file, text, disk, error)) return true;
     error = "prefs: cannot save " + file.string() + ": " + error;
   } catch (const std::exception& e) {
     error = "prefs: cannot save " + file.string() + ": " + e.what();
@@ -201,10 +215,42 @@ bool WriteSnapshot(const fs::path& file, const std::map<std::string, std::int32_
 
 }  // namespace
 
-PrefStore::PrefStore(std::filesystem::path file, Log& log, Sync sync)
-    : file_(std::move(file)), log_(log), sync_(sync ? std::move(sync) : Sync(::fsync)) {
+int PrefStore::Disk::Open(const fs::path& file) {
+  return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+long PrefStore::Disk::Write(int fd, std::string_view bytes) {
+  return ::write(fd, bytes.data(), bytes.size());
+}
+
+int PrefStore::Disk::Flush(int fd) {
+  return ::fsync(fd);
+}
+
+int PrefStore::Disk::Close(int fd) {
+  return ::close(fd);
+}
+
+int PrefStore::Disk::Rename(const fs::path& from, const fs::path& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+
+int PrefStore::Disk::FlushFolder(const fs::path& folder) {
+  return SyncedDisk(::fsync).FlushFolder(folder);
+}
+
+int PrefStore::Disk::Remove(const fs::path& file) {
+  return ::unlink(file.c_str());
+}
+
+PrefStore::PrefStore(std::filesystem::path file, Log& log, std::shared_ptr<Disk> disk)
+    : file_(std::move(file)), log_(log), disk_(disk ? std::move(disk) : std::make_shared<Disk>()) {
   Load();
 }
+
+PrefStore::PrefStore(std::filesystem::path file, Log& log, Sync sync)
+    : PrefStore(std::move(file), log,
+                sync ? std::make_shared<SyncedDisk>(std::move(sync)) : nullptr) {}
 
 PrefStore::~PrefStore() {
   {
@@ -337,11 +383,12 @@ void PrefStore::WriterLoop() {
     waiting_.reset();
     lock.unlock();
     std::string error;
-    const bool ok = WriteSnapshot(file_, snapshot.ints, snapshot.strings, sync_, error);
+    const bool ok = WriteSnapshot(file_, snapshot.ints, snapshot.strings, *disk_, error);
+    // A warning: the game plays on with the values in memory, and the next save retries.
     if (ok)
       saveFailures_.Clear();
     else
-      saveFailures_.Report(log_, LogLevel::Error, error);
+      saveFailures_.Report(log_, LogLevel::Warning, error);
     lock.lock();
     finished_ = snapshot.ticket;
     if (ok) lastWritten_ = snapshot.ticket;

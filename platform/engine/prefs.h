@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/engine/log.h"
@@ -31,18 +33,42 @@ namespace engine {
 // Saves are written by one thread of the store's own, in the order they were asked for. Each
 // hands over a snapshot of every value; when saves pile up behind a slow disk only the newest
 // waiting snapshot is written (it holds everything the older ones did: the last one wins).
-// A failed write is logged (once for each cause until a write succeeds); the values stay in
-// memory and the store is dirty again, so the next save retries.
+// A failed write is logged as a warning (once for each cause until a write succeeds); the
+// values stay in memory and the store is dirty again, so the next save retries.
 class PrefStore {
  public:
   // Unsaved writes are saved by Tick once this much real time has passed since the first.
   static constexpr double kAutosaveDelay = 2.0;
-  // How the writer flushes an open file or folder to the disk, as fsync does: 0, or -1 with
-  // errno set. Empty: fsync. A seam for tests and benchmarks (a slow or failing disk).
+  // The file operations of a save, each as its system call behaves: -1 (or a negative count)
+  // with errno set when it fails. Only the writer thread calls them, one save at a time. This
+  // base is the real disk; tests put a slow, failing or crashing disk in its place.
+  class Disk {
+   public:
+    virtual ~Disk() = default;
+    // Creates or empties `file` for writing; a file descriptor.
+    virtual int Open(const std::filesystem::path& file);
+    // Writes some of `bytes` (at least one unless it fails); how many.
+    virtual long Write(int fd, std::string_view bytes);
+    // Flushes the open file to the disk, as fsync.
+    virtual int Flush(int fd);
+    virtual int Close(int fd);
+    // Replaces `to` by `from` in one step.
+    virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Flushes the folder's entries (a rename in it) to the disk. Fails with EINVAL or ENOTSUP
+    // where the file system cannot flush a folder.
+    virtual int FlushFolder(const std::filesystem::path& folder);
+    // Removes the temporary file of a save that failed.
+    virtual int Remove(const std::filesystem::path& file);
+  };
+  // How a disk flushes an open file or folder, as fsync does: 0, or -1 with errno set. The
+  // short seam for a slow disk (benchmarks); empty: fsync.
   using Sync = std::function<int(int fd)>;
 
-  // Loads `file` if present; a missing file is an empty store. Never saves.
-  PrefStore(std::filesystem::path file, Log& log, Sync sync = {});
+  // Loads `file` if present; a missing file is an empty store. Never saves. Saves go through
+  // `disk`; none: the real disk.
+  PrefStore(std::filesystem::path file, Log& log, std::shared_ptr<Disk> disk = nullptr);
+  // The real disk, flushing files and the folder with `sync`.
+  PrefStore(std::filesystem::path file, Log& log, Sync sync);
   // Saves when dirty (the game is quitting) and waits for the writer to finish every save
   // handed to it; a failure is logged.
   ~PrefStore();
@@ -105,7 +131,7 @@ class PrefStore {
 
   const std::filesystem::path file_;
   Log& log_;
-  const Sync sync_;
+  const std::shared_ptr<Disk> disk_;
   OncePerCause saveFailures_;
 
   // Held for memory only, never across a disk operation.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/engine/json_input.h"
 #include "platform/engine/prefs.h"
@@ -329,9 +330,10 @@ class Builder final : public LoadContext {
   bool full_ = false;              // the object cap was reached
   std::set<std::string> tooDeep_;  // prefabs placed past the depth cap
   std::string prefix_;
-  std::map<std::string, GameObject*> ids_;
+  // Looked up once or twice per object and reference: hashed, so that a load stays linear.
+  std::unordered_map<std::string, GameObject*> ids_;
   // Each object's id for messages, so that thousands of errors do not each search ids_.
-  std::map<const GameObject*, std::string> idOf_;
+  std::unordered_map<const GameObject*, std::string> idOf_;
   std::vector<std::pair<GameObject*, std::string>> parents_;
   std::vector<PendingFields> pending_;
   Instantiation result_;

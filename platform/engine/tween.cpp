@@ -507,7 +507,7 @@ void Tweens::Complete(std::size_t index) {
 }
 
 void Tweens::Advance(double scaled, double unscaled, std::uint64_t frame) {
-  if (advancing_) return;
+  if (advancing_ || tweens_.empty()) return;
   advancing_ = true;
   // Tweens started by callbacks below lie past `n`: they move from the next frame on.
   const std::size_t n = tweens_.size();

@@ -22,6 +22,8 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+// How many hook-list places ahead a pass asks for a component's memory.
+constexpr std::size_t kHookPrefetch = 8;
 
 constexpr int HookIndex(Hook hook) {
   return std::countr_zero(static_cast<std::uint32_t>(hook));
@@ -525,16 +527,23 @@ void World::RunStarts() {
 template <class Call>
 void World::RunHook(int hook, Call call) {
   // Components added during the pass join at the end; they have not started, so they are
-  // not runnable before the next frame. Only the list is read to decide whom to call.
+  // not runnable before the next frame, and the pass stops before them. Only the list is
+  // read to decide whom to call; it is compacted only at the end of the frame, so places
+  // hold still, but it may move in memory when it grows.
   const auto& list = hooks_[hook];
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!list[i].runnable) continue;
-    Component* c = list[i].component;
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const HookSlot* slots = list.data();
+    // Components live apart on the heap: asking for one a few calls ahead hides most of the
+    // wait for its memory behind the calls before it.
+    if (i + kHookPrefetch < n) __builtin_prefetch(slots[i + kHookPrefetch].component);
+    if (!slots[i].runnable) continue;
+    Component* c = slots[i].component;
     try {
       call(*c);
     } catch (const std::exception& e) {
-      log_.Error("frame hook of " + std::string(c->typeName()) + " on '" +
-                 c->gameObject().name() + "' failed: " + e.what());
+      log_.Error("frame hook of " + std::string(c->typeName()) + " on '" + c->gameObject().name() +
+                 "' failed: " + e.what());
     }
   }
 }

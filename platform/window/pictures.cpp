@@ -8,36 +8,37 @@
 
 #include "platform/engine/pixels.h"
 #include "platform/engine/resources.h"
+#include "platform/raster/picture.h"
 
 namespace window {
 
 namespace {
 
 constexpr int kEmojiFontSize = 109;  // the emoji font's one bitmap size
-constexpr int kMaxPicture = 4096;    // pixels a side; larger sprites are drawn scaled up
 constexpr int kDotSize = 32;
 
-int PictureSide(float pixels) {
-  return std::clamp(static_cast<int>(std::lround(pixels)), 1, kMaxPicture);
-}
+// The window's fonts as the glyphs of a drawing.
+class FontsGlyphs : public raster::Glyphs {
+ public:
+  explicit FontsGlyphs(Fonts& fonts) : fonts_(fonts) {}
+  Pixmap Emoji(const std::string& emoji, engine::Log& log) override {
+    TTF_Font* font = fonts_.Emoji(log);
+    return font ? RenderGlyphs(*font, emoji, engine::Color::White()) : Pixmap();
+  }
+  Pixmap Words(const std::string& text, int pixels, engine::Color color,
+               engine::Log& log) override {
+    TTF_Font* font = fonts_.Text(pixels, log);
+    return font ? RenderGlyphs(*font, text, color) : Pixmap();
+  }
+  int WordsWidth(const std::string& text, int pixels, engine::Log& log) override {
+    TTF_Font* font = fonts_.Text(pixels, log);
+    int w = 0, h = 0;
+    return font && TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? w : -1;
+  }
 
-// Draws a glyph pixmap into a box, as large as fits with its proportions kept, centred.
-void DrawFitted(Pixmap& dst, const Pixmap& glyphs, const engine::Rect& box, bool grow) {
-  if (glyphs.width() <= 0 || glyphs.height() <= 0) return;
-  float scale = std::min(box.width / static_cast<float>(glyphs.width()),
-                         box.height / static_cast<float>(glyphs.height()));
-  if (!grow) scale = std::min(scale, 1.0f);
-  const float w = static_cast<float>(glyphs.width()) * scale;
-  const float h = static_cast<float>(glyphs.height()) * scale;
-  dst.DrawScaled(glyphs, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h);
-}
-
-// Where glyphs were to go but their font is missing.
-void FallbackBox(Pixmap& dst, const engine::Rect& box) {
-  const Pixmap patch = FallbackPicture(std::max(1, static_cast<int>(box.width)),
-                                       std::max(1, static_cast<int>(box.height)));
-  dst.DrawScaled(patch, box.x, box.y, box.width, box.height);
-}
+ private:
+  Fonts& fonts_;
+};
 
 }  // namespace
 
@@ -94,7 +95,8 @@ Pixmap RenderGlyphs(TTF_Font& font, const std::string& text, engine::Color color
 }
 
 Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
-  const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
+  const int w = raster::PictureSide(sprite.sizePixels.x),
+            h = raster::PictureSide(sprite.sizePixels.y);
   // What the loader refused, it has reported already.
   if (!sprite.problem.empty()) return FallbackPicture(w, h);
   const std::string where = "sprite \"" + sprite.name + "\": ";
@@ -102,7 +104,10 @@ Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
   std::filesystem::path path;
   try {
     picture = engine::ParsePicture(sprite.picture);
-    if (!picture.isFile()) return MakeDrawing(picture.drawing, w, h, log);
+    if (!picture.isFile()) {
+      FontsGlyphs glyphs(fonts_);
+      return raster::MakeDrawing(picture.drawing, w, h, glyphs, log);
+    }
     path = engine::FileInside(root_, picture.file);
   } catch (const std::exception& e) {
     log.Warning(where + e.what() + "; it is drawn as a magenta box");
@@ -114,46 +119,6 @@ Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
     log.Warning(where + "the picture file " + path.string() + " cannot be read (" + SdlError() +
                 "); it is drawn as a magenta box");
     return FallbackPicture(w, h);
-  }
-  return out;
-}
-
-Pixmap PictureMaker::MakeDrawing(const engine::Drawing& drawing, int w, int h, engine::Log& log) {
-  Pixmap out = MakePart(drawing, w, h, log);
-  for (const auto& layer : drawing.layers) {
-    const engine::Rect box = layer.BoxIn(w, h);
-    const Pixmap part = MakePart(layer, PictureSide(box.width), PictureSide(box.height), log);
-    out.DrawTurned(part, box, layer.rotate);
-  }
-  return out;
-}
-
-Pixmap PictureMaker::MakePart(const engine::DrawingPart& part, int w, int h, engine::Log& log) {
-  Pixmap out = part.drawsShape ? DrawShape(part, w, h) : Pixmap(w, h);
-  if (!part.emoji.empty()) {
-    const auto box = EmojiBox(part, w, h);
-    TTF_Font* font = fonts_.Emoji(log);
-    const Pixmap glyph = font ? RenderGlyphs(*font, part.emoji, engine::Color::White()) : Pixmap();
-    if (glyph.width() > 0)
-      DrawFitted(out, glyph, box, true);
-    else
-      FallbackBox(out, box);
-  }
-  if (!part.text.empty()) {
-    const auto box = TextBox(part, w, h);
-    // The largest size whose line fits the box: measured once, then scaled to fit.
-    int pixels = std::max(1, static_cast<int>(box.height * 0.8f));
-    TTF_Font* font = fonts_.Text(pixels, log);
-    int tw = 0, th = 0;
-    if (font && TTF_SizeUTF8(font, part.text.c_str(), &tw, &th) == 0 && tw > box.width) {
-      pixels = std::max(1, static_cast<int>(static_cast<float>(pixels) * box.width / tw));
-      font = fonts_.Text(pixels, log);
-    }
-    const Pixmap glyphs = font ? RenderGlyphs(*font, part.text, part.textColor) : Pixmap();
-    if (glyphs.width() > 0)
-      DrawFitted(out, glyphs, box, false);
-    else
-      FallbackBox(out, box);
   }
   return out;
 }

@@ -1,5 +1,5 @@
 // Sprite pictures as textures, each made once: an image file decoded from the asset folder,
-// or a drawing (platform/engine/drawing.h, its shapes from pixmap.h) with its emoji from the
+// or a drawing composed on the CPU (platform/raster/picture.h) with its emoji from the
 // colour emoji font, its word in bold type and its layers. Whatever cannot be made (a missing
 // file, font or a bad description) is one warning in the log and a magenta box in its place;
 // nothing here throws at the game.
@@ -14,7 +14,8 @@
 #include <string>
 
 #include "platform/engine/log.h"
-#include "platform/window/pixmap.h"
+#include "platform/raster/glyphs.h"
+#include "platform/raster/pixmap.h"
 #include "platform/window/sdl.h"
 
 namespace engine {
@@ -24,13 +25,13 @@ struct PixelImage;
 
 namespace window {
 
-struct FontFiles {
-  // The colour emoji font has a single bitmap size: glyphs of about 136 × 128 pixels
-  // whatever size is asked, opened at 109 and scaled where they are drawn.
-  std::filesystem::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
-  // The game's type, for words in pictures and UI texts.
-  std::filesystem::path text = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-};
+using raster::DrawShape;
+using raster::EmojiBox;
+using raster::FallbackPicture;
+using raster::FontFiles;
+using raster::Pixmap;
+using raster::Premultiplied;
+using raster::TextBox;
 
 // Opened fonts, by pixel size; a font that cannot be opened is reported once.
 class Fonts {
@@ -67,9 +68,6 @@ class PictureMaker {
   Pixmap Make(const engine::Sprite& sprite, engine::Log& log);
 
  private:
-  Pixmap MakeDrawing(const engine::Drawing& drawing, int width, int height, engine::Log& log);
-  // One part in a box of its own: its shape (when it has one), emoji and word.
-  Pixmap MakePart(const engine::DrawingPart& part, int width, int height, engine::Log& log);
   Fonts& fonts_;
   std::filesystem::path root_;
 };

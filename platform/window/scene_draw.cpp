@@ -305,8 +305,8 @@ void SceneDrawer::DrawText(engine::World& world, const engine::Text& text, float
   const Color color = Times(text.color, tint);
   if (color.a <= 0 || text.text.empty()) return;
   const int pixels = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
-  const Texture* texture = texts_.Get(text.text, pixels, std::max(1, static_cast<int>(rect.w)),
-                                      text.alignment, world.log());
+  const Texture* texture =
+      texts_.Get(text, pixels, std::max(1, static_cast<int>(rect.w)), world.log());
   if (!texture) {
     // No font: a magenta strip where the words were to go.
     SDL_SetRenderDrawColor(&renderer_, 255, 0, 255, 255);

@@ -8,11 +8,55 @@ namespace window {
 const Texture* TextCache::Get(const std::string& text, int pixels, int wrapWidth,
                               engine::Text::Align align, engine::Log& log) {
   if (text.empty() || pixels <= 0) return nullptr;
-  Key key{text, pixels, wrapWidth, static_cast<int>(align)};
-  if (auto it = entries_.find(key); it != entries_.end()) {
-    it->second.used = frame_;
-    return it->second.texture.get() ? &it->second.texture : nullptr;
+  return Of(Find(Key{text, pixels, wrapWidth, static_cast<int>(align)}, log));
+}
+
+const Texture* TextCache::Get(const engine::Text& text, int pixels, int wrapWidth,
+                              engine::Log& log) {
+  if (text.text.empty() || pixels <= 0) return nullptr;
+  const int align = static_cast<int>(text.alignment);
+  if (text.drawnSlot > 0 && text.drawnSlot <= slots_.size()) {
+    Slot& slot = slots_[text.drawnSlot - 1];
+    const auto& [words, size, width, aligned] = slot.key;
+    if (size == pixels && width == wrapWidth && aligned == align && words == text.text)
+      if (auto entry = slot.entry.lock()) {
+        entry->used = frame_;
+        return Of(entry);
+      }
   }
+  Key key{text.text, pixels, wrapWidth, align};
+  auto entry = Find(key, log);
+  if (!entry) return nullptr;
+  if (text.drawnSlot == 0 || text.drawnSlot > slots_.size()) {
+    // A slot whose entry was dropped is handed out again once there are many: a text that
+    // still names it finds another's words there and takes a new slot.
+    std::size_t free = slots_.size();
+    if (slots_.size() >= kSlotsBeforeReuse)
+      for (std::size_t tried = 0; tried < slots_.size(); ++tried) {
+        const std::size_t n = (nextReuse_ + tried) % slots_.size();
+        if (slots_[n].entry.expired()) {
+          free = n;
+          break;
+        }
+      }
+    if (free == slots_.size()) slots_.emplace_back();
+    nextReuse_ = free + 1;
+    text.drawnSlot = static_cast<std::uint32_t>(free + 1);
+  }
+  Slot& slot = slots_[text.drawnSlot - 1];
+  slot.key = std::move(key);
+  slot.entry = entry;
+  return Of(entry);
+}
+
+std::shared_ptr<TextCache::Entry> TextCache::Find(Key key, engine::Log& log) {
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second->used = frame_;
+    return it->second;
+  }
+  const auto& [text, pixels, wrap, aligned] = key;
+  int wrapWidth = wrap;
+  const auto align = static_cast<engine::Text::Align>(aligned);
   TTF_Font* font = fonts_.Text(pixels, log);
   if (!font) return nullptr;
   TTF_SetFontWrappedAlign(font, align == engine::Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
@@ -28,24 +72,24 @@ const Texture* TextCache::Get(const std::string& text, int pixels, int wrapWidth
                             ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
                                                              static_cast<Uint32>(wrapWidth))
                             : TTF_RenderUTF8_Blended(font, text.c_str(), white));
-  Entry entry;
-  entry.used = frame_;
+  auto entry = std::make_shared<Entry>();
+  entry->used = frame_;
   if (surface) {
-    entry.texture.handle.reset(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
-    if (entry.texture.handle) {
-      SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
-      entry.texture.width = surface->w;
-      entry.texture.height = surface->h;
+    entry->texture.handle.reset(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
+    if (entry->texture.handle) {
+      SDL_SetTextureBlendMode(entry->texture.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(entry->texture.get(), SDL_ScaleModeLinear);
+      entry->texture.width = surface->w;
+      entry->texture.height = surface->h;
     }
   }
-  auto& stored = entries_.emplace(std::move(key), std::move(entry)).first->second;
-  return stored.texture.get() ? &stored.texture : nullptr;
+  entries_.emplace(std::move(key), entry);
+  return entry;
 }
 
 void TextCache::EndFrame() {
   ++frame_;
-  std::erase_if(entries_, [this](const auto& e) { return frame_ - e.second.used > kKeepFrames; });
+  std::erase_if(entries_, [this](const auto& e) { return frame_ - e.second->used > kKeepFrames; });
 }
 
 }  // namespace window

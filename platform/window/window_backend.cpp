@@ -397,9 +397,9 @@ double WindowBackend::AdvanceClock() {
   m.clockStarted = true;
   m.drawCpu = 0;
 
-  // A target frame rate: sleep away what is left of this frame's share.
-  if (m.targetFps > 0) {
-    const double frame = 1.0 / m.targetFps;
+  // A fixed step, or a target frame rate: sleep away what is left of this frame's share.
+  if (m.options.frameSeconds > 0 || m.targetFps > 0) {
+    const double frame = m.options.frameSeconds > 0 ? m.options.frameSeconds : 1.0 / m.targetFps;
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastTick) /
                            static_cast<double>(m.frequency);
     if (elapsed < frame)
@@ -409,7 +409,7 @@ double WindowBackend::AdvanceClock() {
   const double seconds = static_cast<double>(now - m.lastTick) / static_cast<double>(m.frequency);
   m.lastTick = now;
   m.frameCpuStart = ThreadCpuSeconds();
-  return seconds;
+  return m.options.frameSeconds > 0 ? m.options.frameSeconds : seconds;
 }
 
 void WindowBackend::SampleInput(engine::RawInput& out) {
@@ -436,7 +436,13 @@ void WindowBackend::Draw(engine::World& world) {
   auto& m = *impl_;
   const double cpu0 = ThreadCpuSeconds();
   for (const auto& note : std::exchange(m.startupNotes, {})) world.log().Warning(note);
-  if (m.pendingPause) world.SetApplicationPaused(*std::exchange(m.pendingPause, std::nullopt));
+  if (m.pendingPause) {
+    const bool paused = *std::exchange(m.pendingPause, std::nullopt);
+    if (m.hooks.background)
+      m.hooks.background(paused);
+    else
+      world.SetApplicationPaused(paused);
+  }
   m.targetFps = world.time().targetFrameRate();
   if (world.cursorVisible() != m.cursorShown) {
     m.cursorShown = world.cursorVisible();

@@ -35,6 +35,9 @@ struct WindowOptions {
   bool hidden = false;  // an offscreen window (benchmarks)
   bool vsync = true;    // present in step with the display
   bool sound = true;    // open the audio device
+  // Above 0: every frame counts exactly this many seconds, paced to the real clock (a frame
+  // that takes longer slows the game instead), so the frames are those of a headless run.
+  double frameSeconds = 0;
   FontFiles fonts;
 };
 
@@ -44,6 +47,9 @@ struct WindowHooks {
   std::function<void()> switchNetwork;
   // F3: the last `count` lines of the event log, oldest first. Empty: engine log only.
   std::function<std::vector<std::string>(std::size_t count)> eventLines;
+  // The app went to the background (true) or came back. Empty: the window pauses the world
+  // itself while drawing; set, the program does it, at the frame it chooses.
+  std::function<void(bool background)> background;
 };
 
 // The window cannot be opened. `noDisplay`: there is no display at all (video does not start).

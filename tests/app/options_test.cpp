@@ -52,6 +52,10 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(o.profile, "p.json");
   o = std::get<app::Options>(app::ParseOptions(Args({"--check-scenes", "--assets", "x"})));
   EXPECT_TRUE(o.checkScenes);
+  o = std::get<app::Options>(
+      app::ParseOptions(Args({"--script", "play.json", "--record", "out/recording.json"})));
+  EXPECT_EQ(o.record, "out/recording.json");
+  EXPECT_FALSE(o.headless);
   // --help wins over everything else on the line.
   o = std::get<app::Options>(app::ParseOptions(Args({"--frames", "3", "--help"})));
   EXPECT_TRUE(o.help);
@@ -90,6 +94,13 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--headless", "--screenshot=s.png"}, "--screenshot is a picture of the window"},
       {{"--screenshot"}, "--screenshot needs a value"},
       {{"--screenshot="}, "--screenshot needs a value"},
+      {{"--headless", "--record", "r.json"},
+       "--record writes down a person's play in the window, so --headless"},
+      {{"--record", "r.json", "--check-scenes"}, "so --check-scenes has no place"},
+      {{"--record", "r.json", "--monkey", "3", "--seconds", "5"}, "so --monkey has no place"},
+      {{"--audit", "d", "--record", "r.json"}, "so --record has no place"},
+      {{"--script", "./play.json", "--record", "play.json"}, "would write over the --script"},
+      {{"--record="}, "--record needs a value"},
   };
   for (const auto& c : cases) {
     const auto parsed = app::ParseOptions(Args(c.args));

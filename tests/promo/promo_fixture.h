@@ -17,6 +17,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/ui.h"
 #include "platform/services/profile.h"
+#include "promo/cache_writer.h"
 #include "promo/more_apps_page.h"
 #include "promo/self_cross_promo.h"
 #include "tests/support/game_world.h"
@@ -129,8 +130,19 @@ class PromoTest : public ::testing::Test {
   engine::Log& log() { return tw()->log(); }
   const std::filesystem::path& data() const { return data_.path(); }
   std::filesystem::path File(const std::string& name) const { return data_.path() / name; }
-  std::string Read(const std::string& name) const { return testing_support::ReadText(File(name)); }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+  // The files on disk, once the cache writer has put there what the handlers queued.
+  std::string Read(const std::string& name) {
+    WaitForTheWriter();
+    return testing_support::ReadText(File(name));
+  }
+  bool Exists(const std::string& name) {
+    WaitForTheWriter();
+    return std::filesystem::exists(File(name));
+  }
+  void WaitForTheWriter() {
+    if (!game_) return;
+    if (auto* writer = promo::CacheKeeper::Find(tw().world())) writer->WaitUntilWritten();
+  }
 
   Tessary::SelfCrossPromo::SelfCrossPromotionHandler& Self() {
     return *tw().Object("PromoWindow")

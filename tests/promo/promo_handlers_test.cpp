@@ -166,6 +166,7 @@ TEST_F(PanelTest, IconFilesThatAreNotPicturesShowNothingAndAreReportedOnce) {
   server.Publish("self", 1, kApps);
   Launch(kind.handlers);
   ASSERT_TRUE(RunUntil([&] { return PanelImage(kind.icon).sprite != nullptr; }));
+  WaitForTheWriter();  // the icons it fetched are on disk before they are spoiled
   for (int i = 0; i < 3; ++i) std::ofstream(File(Icon(kind, i))) << "<html>not an icon</html>";
 
   Launch(kind.handlers);

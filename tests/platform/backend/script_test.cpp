@@ -138,6 +138,18 @@ TEST(ScriptValidation, BadStepsAreNamedWithTheirNumberAndText) {
       {R"({"tap": "Play", "to": "Bowl"})", "unknown member \"to\""},
       {R"({"tap": "Play", "wait": 1})", "one step does one thing"},
       {R"("tap Play")", "a step is an object"},
+      {R"({"press": [10]})", "is a point [x, y]"},
+      {R"({"press": ["10", 20]})", "is a point [x, y]"},
+      {R"({"press": [1281, 20]})", "off the 1280 x 720 screen"},
+      {R"({"move": [10, -0.5], "finger": 0})", "off the 1280 x 720 screen"},
+      {R"({"press": [10, 20], "finger": 10})", "from 0 to 9"},
+      {R"({"press": [10, 20], "finger": 1.5})", "from 0 to 9"},
+      {R"({"press": [10, 20], "to": [3, 4]})", "unknown member \"to\""},
+      {R"({"release": -1})", "from 0 to 9"},
+      {R"({"release": 0})", "finger 0 is not down"},
+      {R"({"move": [10, 20], "finger": 3})", "finger 3 is not down"},
+      {R"({"back_down": 1})", "true or false"},
+      {R"({"background": "long"})", "seconds, or true or false"},
   };
   for (const auto& c : cases) {
     const json script = json::array({{{"wait", 0}}, json::parse(c.step)});
@@ -151,6 +163,36 @@ TEST(ScriptValidation, BadStepsAreNamedWithTheirNumberAndText) {
       EXPECT_NE(line.find(c.problem), std::string::npos) << line;
     }
   }
+}
+
+TEST(ScriptValidation, FingersGoDownBeforeTheyMoveOrLiftAndPointsKeepToTheScreen) {
+  struct Case {
+    const char* script;
+    const char* problem;  // empty: the script is good
+  };
+  const std::vector<Case> cases = {
+      {R"([{"press": [1, 2], "finger": 4}, {"move": [3, 4], "finger": 4}, {"release": 4}])", ""},
+      {R"([{"press": [1, 2]}, {"press": [3, 4]}])", "step 2 {\"press\":[3,4]}: finger 0 is down"},
+      {R"([{"press": [1, 2]}, {"release": 0}, {"release": 0}])",
+       "step 3 {\"release\":0}: finger 0 is not down"},
+      // A tap lifts every finger the script holds.
+      {R"([{"press": [1, 2], "finger": 2}, {"tap": "Box"}, {"move": [3, 4], "finger": 2}])",
+       "step 3 {\"finger\":2,\"move\":[3,4]}: finger 2 is not down"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Script::Parse(json::parse(c.script));
+      EXPECT_STREQ(c.problem, "") << c.script << " was accepted";
+    } catch (const ScriptError& e) {
+      ASSERT_EQ(e.problems().size(), 1u) << c.script;
+      EXPECT_EQ(e.problems()[0].rfind(c.problem, 0), 0u) << e.problems()[0];
+      EXPECT_STRNE(c.problem, "") << e.problems()[0];
+    }
+  }
+  // The reference screen is the script's: a smaller one refuses what the default takes.
+  const json wide = json::parse(R"([{"press": [1000, 500]}])");
+  EXPECT_EQ(Script::Parse(wide).screen(), (engine::Vector2{1280, 720}));
+  EXPECT_THROW(Script::Parse(wide, {640, 360}), ScriptError);
 }
 
 TEST(ScriptValidation, TheWholeScriptIsCheckedAndTheTopIsAList) {
@@ -325,6 +367,59 @@ TEST_F(ScriptTest, BackgroundPausesTheAppForTheTimeAndBringsItBack) {
   ASSERT_EQ(box.pauses, (std::vector<bool>{true, false}));
   EXPECT_NEAR(box.pauseTimes[1] - box.pauseTimes[0], 3, 1e-3);
   EXPECT_FALSE(tw->applicationPaused());
+}
+
+// The camera shows 72 pixels a world unit: Cream at (-6, -3) is at (208, 144) on the screen,
+// Bowl at (5, 2) at (1000, 504).
+TEST_F(ScriptTest, LowLevelStepsTakeNoFrameAndSetTheInputOfTheNext) {
+  const auto start = frame();
+  const double f = 1.0 / 60;
+  const json steps = {{{"press", {208, 144}}},
+                      {{"wait", f}},
+                      {{"move", {604, 324}}, {"finger", 0}},
+                      {{"press", {20, 20}}, {"finger", 1}},
+                      {{"wait", f}},
+                      {{"move", {1000, 504}}},
+                      {{"release", 1}},
+                      {{"wait", f}},
+                      {{"release", 0}},
+                      {{"wait", f}}};
+  const auto status = tw.RunScript(steps);
+  ASSERT_TRUE(status.done()) << status.message;
+  EXPECT_EQ(frame() - start, 4u);
+  const Probe& cream = ProbeOf("Cream");
+  EXPECT_EQ(cream.downs, 1);
+  EXPECT_EQ(cream.ups, 1);
+  EXPECT_EQ(cream.mostTouches, 2);
+  const auto at = tw.Object("Cream").transform().position();
+  EXPECT_NEAR(at.x, 5, 0.01);
+  EXPECT_NEAR(at.y, 2, 0.01);
+  EXPECT_TRUE(tw.backend().input().fingers.empty());
+}
+
+TEST_F(ScriptTest, PointsAreStretchedFromTheScriptsScreenToTheOneItPlaysOn) {
+  // Written for a screen half the size, the press still lands on the box at (424, 360).
+  backend::ScriptPlayer player(
+      Script::Parse(json::parse(R"([{"press": [212, 180]}, {"wait": 0.02}, {"release": 0},
+                                    {"wait": 0.02}])"),
+                    {640, 360}));
+  while (player.BeforeFrame(tw.world(), tw.backend()).running()) tw->Frame();
+  ASSERT_TRUE(player.status().done()) << player.status().message;
+  EXPECT_EQ(ProbeOf("Box").downs, 1);
+  EXPECT_EQ(ProbeOf("Box").ups, 1);
+}
+
+TEST_F(ScriptTest, TheBackKeyAndTheBackgroundCanBeHeldAcrossSteps) {
+  const double f = 1.0 / 60;
+  const json steps = {{{"back_down", true}},  {{"wait", 3 * f}},      {{"back_down", false}},
+                      {{"background", true}}, {{"wait_real", 2 * f}}, {{"background", false}},
+                      {{"wait", f}}};
+  ASSERT_TRUE(tw.RunScript(steps).done());
+  const Probe& box = ProbeOf("Box");
+  EXPECT_EQ(box.backs, 1);
+  ASSERT_EQ(box.pauses, (std::vector<bool>{true, false}));
+  EXPECT_NEAR(box.pauseTimes[1] - box.pauseTimes[0], 2 * f, 1e-6);
+  EXPECT_FALSE(tw.backend().input().backDown);
 }
 
 TEST_F(ScriptTest, AStepThatCannotBePerformedEndsTheRunNamingIt) {

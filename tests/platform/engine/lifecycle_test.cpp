@@ -35,9 +35,20 @@ class Holder : public Component {
   engine::Ref<Recorder> recorder;
 };
 
+// Once armed, destroys its target during its own Update.
+class Destroyer : public Component {
+ public:
+  engine::Ref<Recorder> target;
+  bool armed = false;
+  void Update() override {
+    if (armed && target.live()) world().Destroy(*target);
+  }
+};
+
 void RegisterTypes(engine::Registry& r) {
   r.Add<Recorder>("Recorder").Field("label", &Recorder::label).Op("Ping", &Recorder::Ping);
   r.Add<Holder>("Holder").Field("other", &Holder::other).Field("recorder", &Holder::recorder);
+  r.Add<Destroyer>("Destroyer").Field("target", &Destroyer::target);
 }
 
 class Lifecycle : public ::testing::Test {
@@ -96,6 +107,56 @@ TEST_F(Lifecycle, DestroyTakesEffectAtOnceAndHandlesGoDead) {
   journal.clear();
   tw.Step(2);
   EXPECT_TRUE(journal.empty());
+}
+
+constexpr const char* kRow = R"({"objects": [
+  {"id": "a", "components": [{"type": "Recorder", "label": "A"}]},
+  {"id": "b", "components": [{"type": "Recorder", "label": "B"}]},
+  {"id": "c", "components": [{"type": "Recorder", "label": "C"}]},
+  {"id": "d", "components": [{"type": "Recorder", "label": "D"}]},
+  {"id": "e", "components": [{"type": "Recorder", "label": "E"}]}
+]})";
+
+// The hook lists free places when components leave and reuse them for newcomers: Update
+// still runs in attach order, newcomers last, on every frame after the removal.
+TEST_F(Lifecycle, UpdateKeepsAttachOrderAfterRemovalsAndNewcomers) {
+  tw.LoadSceneText("S", kRow);
+  tw->Destroy(*tw.Object("b").GetComponent<Recorder>());
+  tw->Destroy(tw.Object("d"));
+  auto& late = tw.Object("a").AddComponent<Recorder>();
+  late.label = "A2";
+  auto& made = tw->CreateObject("f");
+  made.AddComponent<Recorder>().label = "F";
+  journal.clear();
+  const std::vector<std::string> updates = {"A.Update", "C.Update", "E.Update", "A2.Update",
+                                            "F.Update"};
+  tw.Step();
+  std::vector<std::string> first = {"A2.Start", "F.Start"};
+  first.insert(first.end(), updates.begin(), updates.end());
+  EXPECT_EQ(journal, first);
+  for (int frame = 1; frame < 3; ++frame) {
+    journal.clear();
+    tw.Step();
+    EXPECT_EQ(journal, updates) << "frame " << frame;
+  }
+}
+
+// A component destroyed during the Update pass by one before it is not updated in that pass,
+// and the ones after it still are.
+TEST_F(Lifecycle, ComponentDestroyedDuringUpdateIsSkippedAndTheRestRun) {
+  tw.LoadSceneText("S", R"({"objects": [
+    {"id": "a", "components": [{"type": "Recorder", "label": "A"}]},
+    {"id": "b", "components": [{"type": "Recorder", "label": "B"},
+                               {"type": "Destroyer", "target": {"ref": "c"}}]},
+    {"id": "c", "components": [{"type": "Recorder", "label": "C"}]},
+    {"id": "d", "components": [{"type": "Recorder", "label": "D"}]},
+    {"id": "e", "components": [{"type": "Recorder", "label": "E"}]}
+  ]})");
+  tw.Object("b").GetComponent<Destroyer>()->armed = true;
+  journal.clear();
+  tw.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"A.Update", "B.Update", "C.OnDisable", "C.OnDestroy",
+                                               "D.Update", "E.Update"}));
 }
 
 TEST_F(Lifecycle, SceneFileErrorNamesItsPlace) {

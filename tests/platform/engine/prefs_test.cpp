@@ -479,7 +479,7 @@ TEST_F(PrefStoreTest, AFailedRenameReturnsFalseLogsAndStaysDirtyUntilASaveSuccee
   WriteText(file_ / "inside", "x");
 
   EXPECT_FALSE(SaveAndWait(prefs));
-  EXPECT_TRUE(HasLine(log_, LogLevel::Error, file_.string()));
+  EXPECT_TRUE(HasLine(log_, LogLevel::Warning, file_.string()));
   EXPECT_TRUE(prefs.dirty());
   EXPECT_EQ(prefs.GetInt("A"), 1);
   EXPECT_EQ(prefs.GetString("S"), "kept");
@@ -505,14 +505,14 @@ TEST_F(PrefStoreTest, ASaveThatKeepsFailingIsLoggedOnceForEachCauseUntilOneSucce
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(SaveAndWait(prefs));
   for (double t = 0; t < 20; t += 0.5) prefs.Tick(t);
   EXPECT_FALSE(prefs.Flush());
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 1u);
 
   // Another cause is said too, once.
   fs::remove_all(tmp);
   fs::create_directory(file_);
   WriteText(file_ / "inside", "x");
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(SaveAndWait(prefs));
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 2u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 2u);
 
   // After a save that works, the first failure of the next bad spell is said again.
   fs::remove_all(file_);
@@ -522,7 +522,7 @@ TEST_F(PrefStoreTest, ASaveThatKeepsFailingIsLoggedOnceForEachCauseUntilOneSucce
   WriteText(tmp / "inside", "x");
   EXPECT_FALSE(SaveAndWait(prefs));
   EXPECT_FALSE(SaveAndWait(prefs));
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 3u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 3u);
 }
 
 TEST_F(PrefStoreTest, AFailedSaveLeavesTheOldFileWhole) {
@@ -540,7 +540,7 @@ TEST_F(PrefStoreTest, AFailedSaveLeavesTheOldFileWhole) {
   prefs.SetInt("A", 2);
   prefs.SetInt("B", 3);
   EXPECT_FALSE(SaveAndWait(prefs));
-  EXPECT_TRUE(HasLine(log_, LogLevel::Error, tmp.string()));
+  EXPECT_TRUE(HasLine(log_, LogLevel::Warning, tmp.string()));
   EXPECT_TRUE(prefs.dirty());
   EXPECT_EQ(prefs.GetInt("A"), 2);
   EXPECT_EQ(ReadText(file_), old);
@@ -655,7 +655,7 @@ TEST_F(PrefStoreTest, AFailingAutosaveRetriesAfterTheDelayNotEveryFrame) {
   prefs.Tick(0.0);
   prefs.Tick(2.0);
   EXPECT_FALSE(prefs.Flush()) << "waits for the autosave on its way";
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 1u);
   EXPECT_EQ(writes, 1);
   held = true;  // a retry now would stay on its way, and the store not dirty
   for (double t = 2.1; t < 4.0; t += 0.1) {
@@ -669,7 +669,7 @@ TEST_F(PrefStoreTest, AFailingAutosaveRetriesAfterTheDelayNotEveryFrame) {
   prefs.Tick(4.2);
   EXPECT_FALSE(prefs.dirty());
   ASSERT_TRUE(prefs.Flush());
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 1u);
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
 }
@@ -716,7 +716,7 @@ TEST_F(PrefStoreTest, TheDestructorLogsAFailedSave) {
     fs::create_directory(file_);
     WriteText(file_ / "inside", "x");
   }
-  EXPECT_TRUE(HasLine(log_, LogLevel::Error, file_.string()));
+  EXPECT_TRUE(HasLine(log_, LogLevel::Warning, file_.string()));
 }
 
 // --- The writer ---------------------------------------------------------------------------
@@ -786,10 +786,11 @@ TEST_F(PrefStoreTest, SavesAreWrittenInOrderAndOnlyTheNewestOfThoseThatWait) {
   EXPECT_TRUE(prefs.Flush());
   EXPECT_FALSE(disk.timedOut()) << "the store waited for the disk";
 
-  EXPECT_EQ(disk.written(),
-            (std::vector<std::string>{
-                "{\n  \"int\": {\n    \"A\": 1\n  },\n  \"string\": {}\n}\n",
-                "{\n  \"int\": {\n    \"A\": 3\n  },\n  \"string\": {\n    \"S\": \"s\"\n  }\n}\n"}));
+  EXPECT_EQ(
+      disk.written(),
+      (std::vector<std::string>{
+          "{\n  \"int\": {\n    \"A\": 1\n  },\n  \"string\": {}\n}\n",
+          "{\n  \"int\": {\n    \"A\": 3\n  },\n  \"string\": {\n    \"S\": \"s\"\n  }\n}\n"}));
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 3);
   EXPECT_EQ(reopened.GetString("S"), "s");
@@ -823,7 +824,7 @@ TEST_F(PrefStoreTest, AFlushThatFailsIsReportedAndTheNextSaveWritesTheValues) {
   prefs.SetInt("A", 1);
   EXPECT_TRUE(prefs.Save()) << "nothing has failed yet";
   EXPECT_FALSE(prefs.Flush());
-  EXPECT_TRUE(HasLine(log_, LogLevel::Error,
+  EXPECT_TRUE(HasLine(log_, LogLevel::Warning,
                       "cannot sync " + WithSuffix(file_, ".tmp").string() + ": Input/output error"))
       << (log_.Lines().empty() ? "" : log_.Lines().back().text);
   EXPECT_TRUE(prefs.dirty());
@@ -835,15 +836,16 @@ TEST_F(PrefStoreTest, AFlushThatFailsIsReportedAndTheNextSaveWritesTheValues) {
   EXPECT_FALSE(prefs.Save()) << "says that the last write failed";
   EXPECT_TRUE(prefs.Flush());
   EXPECT_FALSE(prefs.dirty());
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 1u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 1u);
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 1);
 }
 
-// The kill test's rounds: a few dozen here; scripts/kill-prefs.sh asks for many more.
+// The kill test's rounds: a few hundred here (every test run, CI too); scripts/kill-prefs.sh
+// asks for many more.
 int KillRounds() {
   const char* rounds = std::getenv("DOVRENNA_KILL_ROUNDS");
-  return rounds ? std::max(1, std::atoi(rounds)) : 30;
+  return rounds ? std::max(1, std::atoi(rounds)) : 300;
 }
 
 // The text saved beside counter value `i`, of a length that varies from save to save.
@@ -930,7 +932,7 @@ TEST_F(PrefStoreTest, AServiceThreadCanWriteWhileTheGameReadsTicksAndSaves) {
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetString("RemoteValues"), std::to_string(kWrites - 1));
   EXPECT_EQ(reopened.GetInt("Consent49"), kWrites - 1);
-  EXPECT_EQ(CountLines(log_, LogLevel::Error), 0u);
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 0u);
 }
 
 }  // namespace

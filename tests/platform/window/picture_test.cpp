@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/engine/resources.h"
+#include "platform/raster/pixmap.h"
 #include "platform/window/pictures.h"
-#include "platform/window/pixmap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/engine/drawing.h"
 #include "platform/engine/math.h"
 
-namespace window {
+namespace raster {
 
 struct Premultiplied {
   float r = 0, g = 0, b = 0, a = 0;
@@ -32,6 +32,9 @@ class Pixmap {
   // Paints `color` over the pixel with `coverage` (0..1) of it covered.
   void Blend(int x, int y, engine::Color color, float coverage);
   void Fill(engine::Color color);
+  // Lays `color`, wholly covering, over the pixels of the box (x, y, w, h), clipped to the
+  // pixmap: what drawing a plain rectangle of that size there unscaled comes to.
+  void FillBox(int x, int y, int w, int h, engine::Color color);
   // Draws `src` over this pixmap, scaled into the rectangle (x, y, w, h) in this pixmap's
   // pixels; shrinking averages the source pixels under each target pixel.
   void DrawScaled(const Pixmap& src, float x, float y, float w, float h);
@@ -40,6 +43,8 @@ class Pixmap {
   void DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees);
   // RGBA bytes, straight alpha, rows top to bottom (what a texture upload takes).
   std::vector<std::uint8_t> ToRgba8() const;
+  // One row of those, into width() * 4 bytes at `out`.
+  void RowToRgba8(int y, std::uint8_t* out) const;
   static Pixmap FromRgba8(const std::uint8_t* rgba, int width, int height, int pitch);
 
  private:
@@ -65,4 +70,4 @@ engine::Rect TextBox(const engine::DrawingPart& part, int width, int height);
 // A picture that could not be made: magenta with a dark border, so it shows at once.
 Pixmap FallbackPicture(int width, int height);
 
-}  // namespace window
+}  // namespace raster
