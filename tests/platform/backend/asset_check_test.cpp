@@ -16,6 +16,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "tests/support/harness.h"
+#include "tests/support/wav_file.h"
 
 namespace {
 
@@ -29,30 +30,9 @@ std::string Read(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A mono 16-bit WAV file at 8000 frames a second whose data chunk claims `claimed` bytes
-// and holds `held`.
+// A mono 16-bit WAV file whose data chunk claims `claimed` bytes and holds `held`.
 std::string Wav16(std::uint32_t claimed, std::uint32_t held) {
-  std::string out = "RIFF";
-  const auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  const auto u16 = [&](std::uint32_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  u32(36 + claimed);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(claimed);
-  out.append(held, '\0');
-  return out;
+  return testing_support::MonoWav(16, claimed, held, '\0');
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/wav_file.h"
 
 namespace {
 
@@ -20,27 +21,7 @@ void Write(const std::filesystem::path& file, const std::string& text) {
 
 // A mono 8-bit WAV file of `frames` frames at 8000 frames a second.
 std::string Wav8(std::uint32_t frames) {
-  std::string out = "RIFF";
-  const auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  const auto u16 = [&](std::uint32_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  u32(36 + frames);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(8000);
-  u16(1);
-  u16(8);
-  out += "data";
-  u32(frames);
-  out.append(frames, static_cast<char>(0x80));
-  return out;
+  return testing_support::MonoWav(8, frames, frames, static_cast<char>(0x80));
 }
 
 class ResourcesTest : public ::testing::Test {
