@@ -9,6 +9,7 @@
 #include "platform/engine/registry.h"
 
 int main(int argc, char** argv) {
+  app::KeepFreedMemory();
   int exitCode = 0;
   auto options = app::ReadCommandLine(argc, argv, std::cout, std::cerr, exitCode);
   if (!options) return exitCode;

@@ -1,6 +1,7 @@
 // The programs' start: the default folders and the hand-over to the window program.
 #include "app/program.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,13 @@ int HandOverToWindow(char** argv, std::ostream& err) {
     err << "dovrenna: cannot start the window program " << program.string() << ": "
         << std::error_code(why, std::generic_category()).message() << '\n';
   return 2;
+}
+
+void KeepFreedMemory() {
+  // Blocks up to 32 MB (the largest the allocator's heaps take) come from its heaps instead of
+  // mappings of their own, and up to 256 MB of freed memory stays with the process.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 }  // namespace app

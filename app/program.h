@@ -32,4 +32,9 @@ void ResolveFolders(Options& options, const char* argv0, const std::filesystem::
 // only when that cannot be done: 2, with the reason written to `err`.
 int HandOverToWindow(char** argv, std::ostream& err);
 
+// Lets the allocator keep what a scene frees for the next one: a scene load builds and drops
+// thousands of objects, and the album draws pictures of megabytes. Given back to the system
+// at every free, that memory would be faulted in again, page by page, by the next use.
+void KeepFreedMemory();
+
 }  // namespace app

@@ -129,25 +129,18 @@ engine::Rect PartBox(Part part, engine::Vector2 size) {
 raster::Pixmap Compose(const std::array<std::optional<engine::Sprite>, 7>& parts,
                        const std::optional<engine::Sprite>& backdrop, const fs::path& assetRoot,
                        raster::Glyphs& glyphs, engine::Log& log) {
-  raster::Pixmap picture;
-  if (backdrop) {
-    raster::Pixmap back = raster::MakeSpritePicture(*backdrop, assetRoot, glyphs, log);
-    // A backdrop of the picture's own size is the picture's start as it is.
-    if (back.width() == kPictureWidth && back.height() == kPictureHeight) {
-      picture = std::move(back);
-    } else {
-      picture = raster::Pixmap(kPictureWidth, kPictureHeight);
-      picture.DrawScaled(back, 0, 0, kPictureWidth, kPictureHeight);
-    }
-  } else {
-    picture = raster::Pixmap(kPictureWidth, kPictureHeight);
+  // Every sprite is drawn straight into the picture at the size it has there: no picture of
+  // its own size to make and scale first.
+  raster::Pixmap picture(kPictureWidth, kPictureHeight);
+  if (backdrop)
+    raster::DrawSprite(picture, *backdrop, {0, 0, kPictureWidth, kPictureHeight}, assetRoot, glyphs,
+                       log);
+  else
     picture.Fill({1.0f, 0.95f, 0.88f, 1});
-  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (!parts[i]) continue;
-    const engine::Rect box = PartBox(static_cast<Part>(i), parts[i]->sizePixels);
-    picture.DrawScaled(raster::MakeSpritePicture(*parts[i], assetRoot, glyphs, log), box.x, box.y,
-                       box.width, box.height);
+    raster::DrawSprite(picture, *parts[i], PartBox(static_cast<Part>(i), parts[i]->sizePixels),
+                       assetRoot, glyphs, log);
   }
   return picture;
 }

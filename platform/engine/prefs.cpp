@@ -347,7 +347,10 @@ bool PrefStore::Flush() {
   std::unique_lock lock(mutex_);
   if (DirtyLocked()) HandOverLocked();
   const std::uint64_t ticket = handedOver_;
+  ++flushers_;
+  wake_.notify_one();
   finishedOne_.wait(lock, [&] { return finished_ >= ticket; });
+  --flushers_;
   return lastWritten_ >= ticket;
 }
 
@@ -393,6 +396,8 @@ void PrefStore::WriterLoop() {
     finished_ = snapshot.ticket;
     if (ok) lastWritten_ = snapshot.ticket;
     finishedOne_.notify_all();
+    const auto restEnds = std::chrono::steady_clock::now() + kSaveSpacing;
+    wake_.wait_until(lock, restEnds, [&] { return closing_ || flushers_ > 0; });
   }
 }
 

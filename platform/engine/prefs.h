@@ -5,6 +5,7 @@
 // replaces the file, so the frame never waits for the disk.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -31,14 +32,19 @@ namespace engine {
 // ..., never overwriting an earlier one) with a warning, and the store starts empty.
 //
 // Saves are written by one thread of the store's own, in the order they were asked for. Each
-// hands over a snapshot of every value; when saves pile up behind a slow disk only the newest
-// waiting snapshot is written (it holds everything the older ones did: the last one wins).
+// hands over a snapshot of every value; when saves pile up only the newest waiting snapshot is
+// written (it holds everything the older ones did: the last one wins). They pile up behind a
+// slow disk, and behind the writer's rest: after a write it takes no new snapshot for
+// kSaveSpacing, so a burst of saves (a scene that stores several values, each with a save)
+// costs the disk one write instead of one each. A Flush or the store closing ends the rest.
 // A failed write is logged as a warning (once for each cause until a write succeeds); the
 // values stay in memory and the store is dirty again, so the next save retries.
 class PrefStore {
  public:
   // Unsaved writes are saved by Tick once this much real time has passed since the first.
   static constexpr double kAutosaveDelay = 2.0;
+  // The writer's rest after each write (see above).
+  static constexpr std::chrono::milliseconds kSaveSpacing{25};
   // The file operations of a save, each as its system call behaves: -1 (or a negative count)
   // with errno set when it fails. Only the writer thread calls them, one save at a time. This
   // base is the real disk; tests put a slow, failing or crashing disk in its place.
@@ -92,8 +98,8 @@ class PrefStore {
   void DeleteAll();
 
   // Hands the values as they are now to the writer and returns at once: the file is written
-  // right away, off the caller's thread. False when the writer's last write failed (it was
-  // logged; this save tries again). Never throws.
+  // off the caller's thread, at once or when the writer's rest after its last write is over. False
+  // when the writer's last write failed (it was logged; this save tries again). Never throws.
   bool Save();
 
   // Saves when dirty (a failed write is tried again), then waits until every save handed over
@@ -149,6 +155,7 @@ class PrefStore {
   std::uint64_t lastWritten_ = 0;    // ticket of the newest snapshot written: the last write
                                      // failed when it is behind finished_
   bool closing_ = false;
+  int flushers_ = 0;    // callers waiting in Flush: the writer takes no rest meanwhile
   std::thread writer_;  // started by the first save; joined by the destructor
 };
 

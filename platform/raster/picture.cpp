@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/engine/log.h"
@@ -33,15 +34,11 @@ void FallbackBox(Pixmap& dst, const engine::Rect& box) {
   dst.DrawScaled(patch, box.x, box.y, box.width, box.height);
 }
 
-// A layer that is a plain rectangle on whole pixels, upright: every pixel of its picture is
-// its colour, so drawing it is filling its box.
-bool IsPlainBox(const engine::DrawingLayer& layer, const engine::Rect& box) {
-  const auto whole = [](float v) { return v == std::floor(v); };
-  return layer.drawsShape && layer.shape == engine::DrawingPart::Shape::Rect && !layer.hasOutline &&
-         layer.emoji.empty() && layer.text.empty() && layer.rotate == 0 && whole(box.x) &&
-         whole(box.y) && whole(box.width) && whole(box.height) && box.width >= 1 &&
-         box.height >= 1 && box.width <= kMaxPicture && box.height <= kMaxPicture &&
-         std::abs(box.x) < 1e6f && std::abs(box.y) < 1e6f;
+// The part's sizes for a picture drawn `scale` times its own size.
+engine::DrawingPart Scaled(engine::DrawingPart part, float scale) {
+  if (part.radius >= 0) part.radius *= scale;
+  part.outlineWidth *= scale;
+  return part;
 }
 
 // Whether two parts draw the same picture at the same size: every member of DrawingPart.
@@ -59,26 +56,53 @@ int PictureSide(float pixels) {
 }
 
 Pixmap MakeDrawing(const engine::Drawing& drawing, int w, int h, Glyphs& glyphs, engine::Log& log) {
-  Pixmap out = MakePart(drawing, w, h, glyphs, log);
+  Pixmap out(w, h);
+  DrawDrawing(out, drawing, out.width(), out.height(),
+              {0, 0, static_cast<float>(out.width()), static_cast<float>(out.height())}, glyphs,
+              log);
+  return out;
+}
+
+void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int w, int h, const engine::Rect& box,
+                 Glyphs& glyphs, engine::Log& log) {
+  if (w <= 0 || h <= 0 || !(box.width > 0) || !(box.height > 0)) return;
+  const float sx = box.width / static_cast<float>(w), sy = box.height / static_cast<float>(h);
+  // Outlines and corners keep their proportions at the smaller of the two scales.
+  const float scale = std::min(sx, sy);
+  // The drawing keeps to its box, as its own picture would (a layer may reach past it).
+  const auto whole = [](float v) {
+    return static_cast<int>(std::clamp(std::round(v), -1e9f, 1e9f));
+  };
+  const Bounds clip{whole(box.x), whole(box.y), whole(box.x + box.width),
+                    whole(box.y + box.height)};
   const engine::DrawingPart* last = nullptr;  // what `part` is the picture of
   Pixmap part;
-  for (const auto& layer : drawing.layers) {
-    const engine::Rect box = layer.BoxIn(w, h);
-    if (IsPlainBox(layer, box)) {
-      // Bands, ribbons and stripes: laid straight on, no picture of their own to scale.
-      out.FillBox(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
-                  static_cast<int>(box.height), layer.color);
-      continue;
-    }
-    const int pw = PictureSide(box.width), ph = PictureSide(box.height);
+  // A part that is more than a shape upright is made as a picture of its own and laid on.
+  const auto layPart = [&](const engine::DrawingPart& what, const engine::Rect& at, float rotate) {
+    const int pw = PictureSide(at.width), ph = PictureSide(at.height);
     // A row of the same decoration (four chocolates, two sparkles) is one picture drawn
     // again in each place.
-    if (!last || !SamePart(*last, layer) || part.width() != pw || part.height() != ph)
-      part = MakePart(layer, pw, ph, glyphs, log);
-    last = &layer;
-    out.DrawTurned(part, box, layer.rotate);
+    if (!last || !SamePart(*last, what) || part.width() != pw || part.height() != ph)
+      part = MakePart(Scaled(what, scale), pw, ph, glyphs, log);
+    last = &what;
+    dst.DrawTurned(part, at, rotate, clip);
+  };
+  if (drawing.drawsShape) DrawShapeInto(dst, Scaled(drawing, scale), box, clip);
+  if (!drawing.emoji.empty() || !drawing.text.empty()) {
+    engine::DrawingPart marks = drawing;
+    marks.drawsShape = false;
+    layPart(marks, box, 0);
+    last = nullptr;  // `marks` goes out of scope
   }
-  return out;
+  for (const auto& layer : drawing.layers) {
+    const engine::Rect in = layer.BoxIn(w, h);
+    const engine::Rect at{box.x + in.x * sx, box.y + in.y * sy, in.width * sx, in.height * sy};
+    if (layer.rotate == 0 && layer.emoji.empty() && layer.text.empty()) {
+      if (layer.drawsShape) DrawShapeInto(dst, Scaled(layer, scale), at, clip);
+      continue;
+    }
+    layPart(layer, at, layer.rotate);
+  }
 }
 
 Pixmap MakePart(const engine::DrawingPart& part, int w, int h, Glyphs& glyphs, engine::Log& log) {
@@ -147,6 +171,25 @@ Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::pa
     return FallbackPicture(w, h);
   }
   return out;
+}
+
+void DrawSprite(Pixmap& dst, const engine::Sprite& sprite, const engine::Rect& box,
+                const std::filesystem::path& assetRoot, Glyphs& glyphs, engine::Log& log) {
+  if (!sprite.pixels && sprite.problem.empty()) {
+    std::optional<engine::Picture> picture;
+    try {
+      picture = engine::ParsePicture(sprite.picture);
+    } catch (const std::exception&) {
+      // MakeSpritePicture below says what is wrong with it.
+    }
+    if (picture && !picture->isFile()) {
+      DrawDrawing(dst, picture->drawing, PictureSide(sprite.sizePixels.x),
+                  PictureSide(sprite.sizePixels.y), box, glyphs, log);
+      return;
+    }
+  }
+  dst.DrawScaled(MakeSpritePicture(sprite, assetRoot, glyphs, log), box.x, box.y, box.width,
+                 box.height);
 }
 
 }  // namespace raster

@@ -27,6 +27,11 @@ int PictureSide(float pixels);
 // The drawing at width × height: its own part, then its layers in order over it.
 Pixmap MakeDrawing(const engine::Drawing& drawing, int width, int height, Glyphs& glyphs,
                    engine::Log& log);
+// Lays the drawing, made for width × height pixels, over `dst` scaled to fill `box` (dst's
+// pixels): its shapes are drawn straight at that size; emoji, words and turned layers are made
+// as pictures of the size they are shown and laid on.
+void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int width, int height,
+                 const engine::Rect& box, Glyphs& glyphs, engine::Log& log);
 // One part in a box of its own: its shape (when it has one), emoji and word.
 Pixmap MakePart(const engine::DrawingPart& part, int width, int height, Glyphs& glyphs,
                 engine::Log& log);
@@ -38,5 +43,9 @@ Pixmap PixmapOfImage(const engine::PixelImage& image);
 // without a word (it was said).
 Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::path& assetRoot,
                          Glyphs& glyphs, engine::Log& log);
+// Lays the sprite's picture over `dst`, filling `box`: a drawing drawn at that size
+// (DrawDrawing), any other picture made at its own size and scaled there.
+void DrawSprite(Pixmap& dst, const engine::Sprite& sprite, const engine::Rect& box,
+                const std::filesystem::path& assetRoot, Glyphs& glyphs, engine::Log& log);
 
 }  // namespace raster

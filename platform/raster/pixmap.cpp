@@ -1,9 +1,13 @@
 // CPU pictures: compositing with premultiplied alpha, and the shapes of drawings.
 #include "platform/raster/pixmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace raster {
 
@@ -52,6 +56,43 @@ float Distance(const engine::DrawingPart& d, float px, float py, float hw, float
 }
 
 }  // namespace
+
+namespace {
+
+// A huge page on x86-64 and most others; blocks of at least this much get their own mapping.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t WholeHugePages(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
+
+void* AllocatePixels(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  // Mapped with a huge page of slack, then trimmed to whole huge pages on a huge-page boundary,
+  // which is what the system needs to back it with huge pages.
+  const std::size_t size = WholeHugePages(bytes);
+  void* mapped =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  if (const std::size_t tail = start + kHugePage - aligned; tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+  // Only advice: without huge pages the mapping works as it is.
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreePixels(void* pixels, std::size_t bytes) {
+  if (bytes < kHugePage) {
+    ::operator delete(pixels);
+    return;
+  }
+  ::munmap(pixels, WholeHugePages(bytes));
+}
 
 Color Pixmap::ColorAt(int x, int y) const {
   const auto& p = at(x, y);
@@ -151,12 +192,12 @@ Premultiplied Store(Lanes v) {
 
 }  // namespace
 
-void Pixmap::DrawScaled(const Pixmap& src, float x, float y, float w, float h) {
+void Pixmap::DrawScaled(const Pixmap& src, float x, float y, float w, float h, const Bounds& clip) {
   if (src.width_ <= 0 || src.height_ <= 0 || w <= 0 || h <= 0) return;
-  const int left = std::max(0, static_cast<int>(std::floor(x)));
-  const int top = std::max(0, static_cast<int>(std::floor(y)));
-  const int right = std::min(width_, static_cast<int>(std::ceil(x + w)));
-  const int bottom = std::min(height_, static_cast<int>(std::ceil(y + h)));
+  const int left = std::max({0, clip.left, static_cast<int>(std::floor(x))});
+  const int top = std::max({0, clip.top, static_cast<int>(std::floor(y))});
+  const int right = std::min({width_, clip.right, static_cast<int>(std::ceil(x + w))});
+  const int bottom = std::min({height_, clip.bottom, static_cast<int>(std::ceil(y + h))});
   if (left >= right || top >= bottom) return;
   // Unscaled on whole pixels (a drawing's layers, mostly): each target pixel is one source
   // pixel, so it is laid over as it is; clear ones change nothing, opaque ones replace.
@@ -213,18 +254,19 @@ void Pixmap::DrawScaled(const Pixmap& src, float x, float y, float w, float h) {
   }
 }
 
-void Pixmap::DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees) {
+void Pixmap::DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees,
+                        const Bounds& clip) {
   if (src.width_ <= 0 || src.height_ <= 0 || box.width <= 0 || box.height <= 0) return;
-  if (degrees == 0) return DrawScaled(src, box.x, box.y, box.width, box.height);
+  if (degrees == 0) return DrawScaled(src, box.x, box.y, box.width, box.height, clip);
   const float turn = degrees * engine::math::kDeg2Rad;
   const float c = std::cos(turn), s = std::sin(turn);
   const engine::Vector2 mid = box.center();
   const float halfW = (std::abs(box.width * c) + std::abs(box.height * s)) / 2;
   const float halfH = (std::abs(box.width * s) + std::abs(box.height * c)) / 2;
-  const int left = std::max(0, static_cast<int>(std::floor(mid.x - halfW)));
-  const int top = std::max(0, static_cast<int>(std::floor(mid.y - halfH)));
-  const int right = std::min(width_, static_cast<int>(std::ceil(mid.x + halfW)));
-  const int bottom = std::min(height_, static_cast<int>(std::ceil(mid.y + halfH)));
+  const int left = std::max({0, clip.left, static_cast<int>(std::floor(mid.x - halfW))});
+  const int top = std::max({0, clip.top, static_cast<int>(std::floor(mid.y - halfH))});
+  const int right = std::min({width_, clip.right, static_cast<int>(std::ceil(mid.x + halfW))});
+  const int bottom = std::min({height_, clip.bottom, static_cast<int>(std::ceil(mid.y + halfH))});
   const float sx = static_cast<float>(src.width_) / box.width;
   const float sy = static_cast<float>(src.height_) / box.height;
   constexpr int kSub = 3;  // samples a pixel and axis, which smooth the turned edges
@@ -290,13 +332,28 @@ Pixmap Pixmap::FromRgba8(const std::uint8_t* rgba, int width, int height, int pi
 
 Pixmap DrawShape(const engine::DrawingPart& drawing, int width, int height) {
   Pixmap out(width, height);
-  const float hw = static_cast<float>(width) / 2, hh = static_cast<float>(height) / 2;
+  DrawShapeInto(out, drawing,
+                {0, 0, static_cast<float>(out.width()), static_cast<float>(out.height())});
+  return out;
+}
+
+void DrawShapeInto(Pixmap& dst, const engine::DrawingPart& drawing, const engine::Rect& box,
+                   const Bounds& clip) {
+  if (!(box.width > 0) || !(box.height > 0)) return;
+  const float hw = box.width / 2, hh = box.height / 2;
+  const float cx = box.x + hw, cy = box.y + hh;
+  const int left = std::max({0, clip.left, static_cast<int>(std::floor(box.x))});
+  const int top = std::max({0, clip.top, static_cast<int>(std::floor(box.y))});
+  const int right =
+      std::min({dst.width(), clip.right, static_cast<int>(std::ceil(box.x + box.width))});
+  const int bottom =
+      std::min({dst.height(), clip.bottom, static_cast<int>(std::ceil(box.y + box.height))});
+  if (left >= right || top >= bottom) return;
   const float band = std::min(drawing.outlineWidth, std::min(hw, hh));
-  // The pixel as the shape covers it (the pixmap is clear, so it is set, not laid over).
-  // Inside: wholly covered and, with an outline, wholly fill.
+  // The pixel as the shape covers it. Inside: wholly covered and, with an outline, wholly fill.
   const auto shade = [&](int x, int y, bool& inside) {
-    const float d = Distance(drawing, static_cast<float>(x) + 0.5f - hw,
-                             static_cast<float>(y) + 0.5f - hh, hw, hh);
+    const float d = Distance(drawing, static_cast<float>(x) + 0.5f - cx,
+                             static_cast<float>(y) + 0.5f - cy, hw, hh);
     const float outer = Clamp01(0.5f - d);
     if (outer <= 0) {
       inside = false;
@@ -311,28 +368,38 @@ Pixmap DrawShape(const engine::DrawingPart& drawing, int width, int height) {
     inside = outer == 1 && fill == 1;
     return Premultiply(engine::math::Lerp(drawing.outline, drawing.color, t), outer);
   };
+  // An opaque pixel replaces what is under it; a clear one leaves it.
+  const auto lay = [](Premultiplied& to, const Premultiplied& p) {
+    if (p.a == 1)
+      to = p;
+    else if (!IsClear(p))
+      Over(to, p);
+  };
   const Premultiplied inner = Premultiply(
       drawing.hasOutline ? engine::math::Lerp(drawing.outline, drawing.color, 1.0f) : drawing.color,
       1);
   // Rectangles, rounded ones and circles are convex with an exact distance: within a row the
   // inside is one run, so only the pixels up to it from either end need their distance.
   const bool convex = drawing.shape != engine::DrawingPart::Shape::Ellipse;
-  for (int y = 0; y < height; ++y) {
+  for (int y = top; y < bottom; ++y) {
+    Premultiplied* row = &dst.at(0, y);
     bool inside = false;
-    int x = 0;
-    for (; x < width; ++x) {
-      out.at(x, y) = shade(x, y, inside);
+    int x = left;
+    for (; x < right; ++x) {
+      lay(row[x], shade(x, y, inside));
       if (inside && convex) break;
     }
-    if (x >= width) continue;
-    int end = width - 1;
+    if (x >= right) continue;
+    int end = right - 1;
     for (; end > x; --end) {
-      out.at(end, y) = shade(end, y, inside);
+      lay(row[end], shade(end, y, inside));
       if (inside) break;
     }
-    std::fill(&out.at(x, y), &out.at(end, y), inner);
+    if (inner.a == 1)
+      std::fill(row + x + 1, row + std::max(x + 1, end), inner);
+    else
+      for (int i = x + 1; i < end; ++i) lay(row[i], inner);
   }
-  return out;
 }
 
 engine::Rect EmojiBox(const engine::DrawingPart& drawing, int width, int height) {

@@ -4,7 +4,9 @@
 // shape fills its whole box (a circle is the largest one that fits, centred).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/engine/drawing.h"
@@ -14,6 +16,30 @@ namespace raster {
 
 struct Premultiplied {
   float r = 0, g = 0, b = 0, a = 0;
+};
+
+// The whole pixels that drawing keeps to: columns left..right-1 of rows top..bottom-1 (and
+// never beyond the pixmap). The default keeps to nothing but the pixmap.
+struct Bounds {
+  int left = std::numeric_limits<int>::min(), top = std::numeric_limits<int>::min();
+  int right = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::max();
+};
+
+// Where pixmaps keep their pixels: small ones on the heap; large ones in memory of their own,
+// asked for in huge pages where the system offers them (an album picture is about 9 MB, which
+// would otherwise be faulted in page by page, thousands of times, as it is first drawn).
+void* AllocatePixels(std::size_t bytes);
+void FreePixels(void* pixels, std::size_t bytes);
+
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { FreePixels(p, n * sizeof(T)); }
+  friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };
 
 class Pixmap {
@@ -37,10 +63,11 @@ class Pixmap {
   void FillBox(int x, int y, int w, int h, engine::Color color);
   // Draws `src` over this pixmap, scaled into the rectangle (x, y, w, h) in this pixmap's
   // pixels; shrinking averages the source pixels under each target pixel.
-  void DrawScaled(const Pixmap& src, float x, float y, float w, float h);
+  void DrawScaled(const Pixmap& src, float x, float y, float w, float h, const Bounds& clip = {});
   // Draws `src` over this pixmap fitted to `box`, turned `degrees` clockwise about the box's
   // centre; edges are smoothed.
-  void DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees);
+  void DrawTurned(const Pixmap& src, const engine::Rect& box, float degrees,
+                  const Bounds& clip = {});
   // RGBA bytes, straight alpha, rows top to bottom (what a texture upload takes).
   std::vector<std::uint8_t> ToRgba8() const;
   // One row of those, into width() * 4 bytes at `out`.
@@ -58,11 +85,16 @@ class Pixmap {
   Premultiplied Sample(float x, float y) const;  // bilinear, edges clamped
 
   int width_ = 0, height_ = 0;
-  std::vector<Premultiplied> pixels_;
+  std::vector<Premultiplied, PixelAllocator<Premultiplied>> pixels_;
 };
 
 // The part's shape (fill and outline) at width × height pixels, edges smoothed.
 Pixmap DrawShape(const engine::DrawingPart& part, int width, int height);
+// Lays the part's shape over `dst`, filling `box` (in dst's pixels, fractions and all, clipped
+// to it), edges smoothed: the shape drawn at the size it is shown, with no picture of its own
+// to scale. DrawShape is this onto a clear pixmap of the shape's size.
+void DrawShapeInto(Pixmap& dst, const engine::DrawingPart& part, const engine::Rect& box,
+                   const Bounds& clip = {});
 // Where the emoji and the word go inside a part of this size: the emoji fills most of the
 // short side, or the upper part when there is also a word; the word takes the lower part.
 engine::Rect EmojiBox(const engine::DrawingPart& part, int width, int height);

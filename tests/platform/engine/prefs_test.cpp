@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -794,6 +795,30 @@ TEST_F(PrefStoreTest, SavesAreWrittenInOrderAndOnlyTheNewestOfThoseThatWait) {
   PrefStore reopened(file_, log_);
   EXPECT_EQ(reopened.GetInt("A"), 3);
   EXPECT_EQ(reopened.GetString("S"), "s");
+}
+
+// Saves that come faster than the writer's rest are written as one file for each rest, not
+// one each: however long the saves went on, at most one write per kSaveSpacing (and the first
+// at once). The newest values are on disk once Flush returns.
+TEST_F(PrefStoreTest, SavesFasterThanTheWritersRestAreWrittenOncePerRest) {
+  std::atomic<int> files{0};
+  PrefStore prefs(file_, log_, [&](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ++files;
+    return ::fsync(fd);
+  });
+  constexpr int kSaves = 60;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= kSaves; ++i) {
+    prefs.SetInt("Step", i);
+    prefs.Save();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // slower than a write
+  }
+  EXPECT_TRUE(prefs.Flush());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(files, took / PrefStore::kSaveSpacing + 2);
+  PrefStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("Step"), kSaves);
 }
 
 TEST_F(PrefStoreTest, QuittingWaitsForTheWriterOnASlowDisk) {

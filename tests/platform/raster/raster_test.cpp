@@ -210,4 +210,45 @@ TEST(DrawScaled, UnscaledOnWholePixelsLaysEachPixelOver) {
   EXPECT_EQ(shifted.ColorAt(0, 0).r, 1);
 }
 
+// A drawing laid straight into a box of a larger picture looks as its own picture scaled
+// there does (edges aside), and keeps to its box as that picture would: a layer that reaches
+// past the sprite's edge is cut there.
+TEST(DrawSprite, ADrawingDrawnAtItsSizeInAPictureMatchesItsPictureScaledThere) {
+  const auto sprite = DrawnSprite(
+      R"({"shape": "roundrect", "radius": 12, "color": "#8b5a3c", "outline": "#613f2a",
+          "width": 6, "layers": [{"box": [6, 40, 88, 10], "color": "#bfa494"},
+                                 {"box": [60, 50, 60, 60], "shape": "circle", "color": "#ffb3cf"}]})",
+      100, 80);
+  engine::Log log;
+  raster::FontGlyphs glyphs;
+  const engine::Rect box{20.4f, 10.6f, 120, 96};  // 1.2 times the sprite, off whole pixels
+  raster::Pixmap direct(160, 120), scaled(160, 120);
+  for (auto* p : {&direct, &scaled}) p->Fill({1, 1, 1, 1});
+  raster::DrawSprite(direct, sprite, box, {}, glyphs, log);
+  scaled.DrawScaled(raster::MakeSpritePicture(sprite, {}, glyphs, log), box.x, box.y, box.width,
+                    box.height);
+  // The box's own edge pixels are covered in part by the scaled picture and wholly or not at
+  // all by the drawing (which keeps to whole pixels there); they are left out.
+  int differing = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      if (x == 20 || x == 140 || y == 10 || y == 106) continue;
+      const auto a = direct.ColorAt(x, y), b = scaled.ColorAt(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.15f) ++differing;
+    }
+  // The drawing's edges are sharper than a scaled picture's: pixels along the corners and
+  // the circle (some 300 of them) may differ, a wrong place, size or cut would differ in
+  // thousands.
+  EXPECT_LT(differing, 300);
+  // Inside the band, inside the circle where it overlaps the sprite, and where the circle
+  // would reach past the sprite's right edge (x 120 of 100, shown at 164): still white.
+  const auto near = [](engine::Color c, float r, float g, float b) {
+    return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
+  };
+  EXPECT_TRUE(near(direct.ColorAt(40, 65), 0xbf / 255.0f, 0xa4 / 255.0f, 0x94 / 255.0f));
+  EXPECT_TRUE(near(direct.ColorAt(118, 90), 1, 0xb3 / 255.0f, 0xcf / 255.0f));
+  EXPECT_TRUE(near(direct.ColorAt(145, 90), 1, 1, 1)) << "past the sprite's box";
+  EXPECT_TRUE(log.Lines().empty());
+}
+
 }  // namespace
