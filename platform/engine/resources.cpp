@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "platform/engine/codec.h"
 #include "platform/engine/drawing.h"
@@ -22,10 +22,11 @@ constexpr std::int64_t kMaxScreenSide = 16384;
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw AssetError(file.string() + ": cannot be opened");
-  std::stringstream text;
-  text << in.rdbuf();
+  // Read whole, straight into the text the parser reads.
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw AssetError(file.string() + ": cannot be read");
   try {
-    return ParseJsonInput(text.str());
+    return ParseJsonInput(text);
   } catch (const JsonInputError& e) {
     throw AssetError(file.string() + ": " + e.Describe());
   }
@@ -145,7 +146,7 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
   // An entry with a problem is kept, with defaults for what could not be read, so that
   // the scenes naming it still load; a name defined twice keeps its first definition.
   for (const auto& file : TableFiles(root_, "sprites")) {
-    const auto table = ReadJsonFile(file);
+    auto table = ReadJsonFile(file);
     if (!table.is_object()) throw AssetError(file.string() + ": expected an object of sprites");
     const std::string shown = file.lexically_relative(root_).generic_string();
     for (const auto& [name, entry] : table.items()) {
@@ -156,7 +157,6 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
       }
       Sprite s;
       s.name = name;
-      s.picture = entry;
       s.definedIn = shown;
       try {
         ReadSprite(entry, root_, s);
@@ -164,12 +164,13 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
         s.problem = e.what();
         problems_.push_back(where + ": " + s.problem);
       }
+      s.picture = std::move(entry);  // read: the table is dropped after this file
       AddSprite(std::move(s));
     }
   }
 
   for (const auto& file : TableFiles(root_, "sounds")) {
-    const auto table = ReadJsonFile(file);
+    auto table = ReadJsonFile(file);
     if (!table.is_object()) throw AssetError(file.string() + ": expected an object of sounds");
     const std::string shown = file.lexically_relative(root_).generic_string();
     for (const auto& [name, entry] : table.items()) {
@@ -180,7 +181,6 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
       }
       AudioClip c;
       c.name = name;
-      c.source = entry;
       c.definedIn = shown;
       try {
         c.length = ReadClip(entry, root_);
@@ -188,6 +188,7 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
         c.problem = e.what();
         problems_.push_back(where + ": " + c.problem);
       }
+      c.source = std::move(entry);
       AddClip(std::move(c));
     }
   }

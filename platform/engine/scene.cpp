@@ -44,6 +44,10 @@ class Builder final : public LoadContext {
       Error("", "the file must be an object with a list \"objects\"");
       return std::move(result_);
     }
+    // Room for the file's own objects at once (prefabs may add more): a large scene is not
+    // rehashed again and again as it is read.
+    ids_.reserve(document["objects"].size());
+    idOf_.reserve(document["objects"].size());
     Objects(document["objects"], "", 0);
     for (const auto& [child, parentId] : parents_) {
       auto it = ids_.find(parentId);
