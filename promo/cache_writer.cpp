@@ -98,13 +98,31 @@ CacheWriter::~CacheWriter() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CacheWriter::Write(fs::path file, std::string bytes, std::string failure) {
-  Queue({std::move(file), std::make_shared<const std::string>(std::move(bytes)), std::move(failure),
-         0});
+void CacheWriter::Write(fs::path file, std::string bytes, std::string failure,
+                        std::shared_ptr<const engine::PixelImage> picture) {
+  auto shared = std::make_shared<const std::string>(std::move(bytes));
+  if (picture) {
+    const std::lock_guard lock(mutex_);
+    decoded_.insert_or_assign(file, Decoded{shared, std::move(picture)});
+  }
+  Queue({std::move(file), std::move(shared), std::move(failure), 0});
 }
 
 void CacheWriter::Remove(fs::path file, std::string failure) {
+  {
+    const std::lock_guard lock(mutex_);
+    decoded_.erase(file);
+  }
   Queue({std::move(file), nullptr, std::move(failure), 0});
+}
+
+std::shared_ptr<const engine::PixelImage> CacheWriter::Remembered(const fs::path& file,
+                                                                  const std::string& bytes) const {
+  const std::lock_guard lock(mutex_);
+  const auto it = decoded_.find(file);
+  if (it == decoded_.end()) return nullptr;
+  const Decoded& known = it->second;
+  return known.bytes.get() == &bytes || *known.bytes == bytes ? known.picture : nullptr;
 }
 
 void CacheWriter::Queue(Work work) {
@@ -156,18 +174,31 @@ bool CacheWriter::FileExists(const fs::path& file) const {
 
 std::shared_ptr<const engine::PixelImage> CacheWriter::LoadPicture(const fs::path& file,
                                                                    std::string* error) const {
+  if (error) error->clear();
   std::shared_ptr<const std::string> bytes;
   switch (Lookup(file, bytes)) {
     case Pending::Written:
-      if (error) error->clear();
-      return engine::DecodePicture(*bytes, error);
-    case Pending::Removed:
-      if (error) error->clear();
-      return nullptr;
-    case Pending::None:
       break;
+    case Pending::Removed:
+      return nullptr;
+    case Pending::None: {
+      if (!promo::FileExists(file)) return nullptr;
+      std::string text;
+      if (!promo::ReadWholeFile(file, text)) {
+        if (error) *error = "unreadable";
+        return nullptr;
+      }
+      bytes = std::make_shared<const std::string>(std::move(text));
+      break;
+    }
   }
-  return promo::LoadPicture(file, error);
+  if (auto known = Remembered(file, *bytes)) return known;
+  auto picture = engine::DecodePicture(*bytes, error);
+  if (picture) {
+    const std::lock_guard lock(mutex_);
+    decoded_.insert_or_assign(file, Decoded{std::move(bytes), picture});
+  }
+  return picture;
 }
 
 void CacheWriter::WaitUntilWritten() {

@@ -4,7 +4,9 @@
 // it); the folder is flushed once for each batch (what was queued when the thread woke), not
 // once a file. Until a queued write or delete is on disk, the writer's reads answer from it:
 // a handler reads what it last asked for, exactly as if the disk had been written at once.
-// Destroying the writer waits for everything queued.
+// Destroying the writer waits for everything queued. Pictures are decoded once for each
+// contents a file has: LoadPicture remembers what it decoded (and what a Write was handed
+// already decoded), so a page showing the same icons again decodes none of them.
 #pragma once
 
 #include <condition_variable>
@@ -40,8 +42,10 @@ class CacheWriter {
   CacheWriter& operator=(const CacheWriter&) = delete;
 
   // Queues `bytes` to replace `file` (its folder is made when missing). A write that fails is
-  // logged as an error: `failure` followed by the reason, which names the file.
-  void Write(std::filesystem::path file, std::string bytes, std::string failure);
+  // logged as an error: `failure` followed by the reason, which names the file. `picture`,
+  // when given, is the bytes decoded (a downloaded icon checked before it is kept).
+  void Write(std::filesystem::path file, std::string bytes, std::string failure,
+             std::shared_ptr<const engine::PixelImage> picture = nullptr);
   // Queues the deletion of `file`; a missing file is no failure. A deletion that fails is
   // logged the same way.
   void Remove(std::filesystem::path file, std::string failure);
@@ -49,7 +53,8 @@ class CacheWriter {
   // The file as the queued work leaves it, else as it is on disk.
   bool ReadWholeFile(const std::filesystem::path& file, std::string& out) const;
   bool FileExists(const std::filesystem::path& file) const;
-  // As promo::LoadPicture, of the file as the queued work leaves it.
+  // As promo::LoadPicture, of the file as the queued work leaves it; the same contents give
+  // the same picture, decoded once.
   std::shared_ptr<const engine::PixelImage> LoadPicture(const std::filesystem::path& file,
                                                         std::string* error) const;
 
@@ -68,6 +73,9 @@ class CacheWriter {
   Pending Lookup(const std::filesystem::path& file,
                  std::shared_ptr<const std::string>& bytes) const;
   void Queue(Work work);
+  // The picture decoded from these contents of `file`, if it is remembered.
+  std::shared_ptr<const engine::PixelImage> Remembered(const std::filesystem::path& file,
+                                                       const std::string& bytes) const;
   void WriterLoop();
   void WriteBatch(std::deque<Work>& batch);
 
@@ -81,6 +89,12 @@ class CacheWriter {
   std::deque<Work> queue_;
   // Per file, the newest queued work; dropped once that work is done.
   std::map<std::filesystem::path, Work> pending_;
+  // Per file, the last picture decoded and the contents it was decoded from.
+  struct Decoded {
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const engine::PixelImage> picture;
+  };
+  mutable std::map<std::filesystem::path, Decoded> decoded_;
   std::uint64_t nextTicket_ = 1;
   std::uint64_t doneTicket_ = 0;  // every work up to this one is done
   bool closing_ = false;

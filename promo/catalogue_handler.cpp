@@ -187,14 +187,16 @@ engine::RoutineOf<std::optional<bool>> CatalogueHandler::downloadImage(int index
   // Only a picture goes under the icon's name: an error page or an empty answer must not
   // replace a good icon.
   std::string why;
-  if (!engine::DecodePicture(response.body, &why)) {
+  auto picture = engine::DecodePicture(response.body, &why);
+  if (!picture) {
     Error("the icon from " + services::RedactedAddress(url) + " is " + why + "; it is not kept");
     co_return false;
   }
   // Stored as far as this handler can tell: a write that fails on the writer's thread is
-  // logged there, and the next pass finds the file missing and fetches it again.
+  // logged there, and the next pass finds the file missing and fetches it again. The
+  // picture goes along, so that showing the icon does not decode it again.
   Writer().Write(imageFile(index), response.body,
-                 kind_.logPrefix + std::string("the icon cannot be kept: "));
+                 kind_.logPrefix + std::string("the icon cannot be kept: "), std::move(picture));
   reportedBadIcons_.erase(imageFile(index));
   co_return true;
 }

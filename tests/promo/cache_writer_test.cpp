@@ -113,6 +113,42 @@ TEST_F(CacheWriterTest, ReadsSeeQueuedWritesAndDeletesBeforeTheDiskDoes) {
   EXPECT_FALSE(log_.Contains("cannot"));
 }
 
+// The home page shows the same icons on every visit: each contents of a file is decoded
+// once, a picture handed over with its write is not decoded at all, and new contents (on
+// disk or queued) are never answered with the old picture.
+TEST_F(CacheWriterTest, APictureIsDecodedOnceForEachContentsOfItsFile) {
+  const std::string first = IconBytes("com.maker.first"), second = IconBytes("com.maker.second");
+  const auto pixelsOf = [](const std::string& bytes) {
+    return engine::DecodePicture(bytes, nullptr)->rgba;
+  };
+  ASSERT_NE(pixelsOf(first), pixelsOf(second));
+  WriteText(File("icon.png"), first);
+  promo::CacheWriter writer(log_);
+  std::string why;
+  const auto shown = writer.LoadPicture(File("icon.png"), &why);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(writer.LoadPicture(File("icon.png"), &why), shown) << "decoded again";
+
+  WriteText(File("icon.png"), second);  // replaced behind the writer's back
+  const auto replaced = writer.LoadPicture(File("icon.png"), &why);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->rgba, pixelsOf(second));
+
+  const auto checked = engine::DecodePicture(first, nullptr);
+  writer.Write(File("fresh.png"), first, "cannot keep: ", checked);
+  EXPECT_EQ(writer.LoadPicture(File("fresh.png"), &why), checked) << "while queued";
+  writer.WaitUntilWritten();
+  EXPECT_EQ(writer.LoadPicture(File("fresh.png"), &why), checked) << "once on disk";
+
+  writer.Write(File("fresh.png"), second, "cannot keep: ");
+  const auto rewritten = writer.LoadPicture(File("fresh.png"), &why);
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(rewritten->rgba, pixelsOf(second));
+  writer.Remove(File("fresh.png"), "cannot delete: ");
+  EXPECT_EQ(writer.LoadPicture(File("fresh.png"), &why), nullptr);
+  EXPECT_FALSE(log_.Contains("cannot"));
+}
+
 TEST_F(CacheWriterTest, WorkOnOneFileEndsAsTheLastAskedFor) {
   struct Op {
     bool remove;
