@@ -126,6 +126,7 @@ void Physics::LeaveContacts(const Collider& c) {
 }
 
 void Physics::FixedStep() {
+  if (boxes_.empty() && contacts_.empty()) return;  // nothing can touch or stop touching
   scratch_.clear();
   for (auto* b : boxes_)
     if (b->isActiveAndEnabled()) scratch_.push_back({b, b->worldBounds()});

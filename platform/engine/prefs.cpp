@@ -307,6 +307,7 @@ void PrefStore::SetInt(const std::string& key, std::int32_t value) {
   strings_.erase(key);
   ints_[key] = value;
   changed_ = true;
+  tickWanted_.store(true, std::memory_order_relaxed);
 }
 
 void PrefStore::SetString(const std::string& key, const std::string& value) {
@@ -316,6 +317,7 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
   ints_.erase(key);
   strings_[key] = value;
   changed_ = true;
+  tickWanted_.store(true, std::memory_order_relaxed);
 }
 
 bool PrefStore::HasKey(const std::string& key) const {
@@ -325,7 +327,10 @@ bool PrefStore::HasKey(const std::string& key) const {
 
 void PrefStore::DeleteKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (ints_.erase(key) + strings_.erase(key) > 0) changed_ = true;
+  if (ints_.erase(key) + strings_.erase(key) > 0) {
+    changed_ = true;
+    tickWanted_.store(true, std::memory_order_relaxed);
+  }
 }
 
 void PrefStore::DeleteAll() {
@@ -334,6 +339,7 @@ void PrefStore::DeleteAll() {
   ints_.clear();
   strings_.clear();
   changed_ = true;
+  tickWanted_.store(true, std::memory_order_relaxed);
 }
 
 bool PrefStore::Save() {
@@ -355,8 +361,13 @@ bool PrefStore::Flush() {
 }
 
 void PrefStore::Tick(double realSeconds) {
+  // Most frames have nothing to save: one flag read, no lock.
+  if (!tickWanted_.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(mutex_);
-  if (!DirtyLocked()) return;
+  if (!DirtyLocked()) {
+    tickWanted_.store(false, std::memory_order_relaxed);
+    return;
+  }
   // Also restart the wait if the clock went back (a new clock), rather than never saving.
   if (!dirtySince_ || realSeconds < *dirtySince_) dirtySince_ = realSeconds;
   if (realSeconds - *dirtySince_ >= kAutosaveDelay) HandOverLocked();
@@ -394,7 +405,10 @@ void PrefStore::WriterLoop() {
       saveFailures_.Report(log_, LogLevel::Warning, error);
     lock.lock();
     finished_ = snapshot.ticket;
-    if (ok) lastWritten_ = snapshot.ticket;
+    if (ok)
+      lastWritten_ = snapshot.ticket;
+    else
+      tickWanted_.store(true, std::memory_order_relaxed);  // the autosave retries it
     finishedOne_.notify_all();
     const auto restEnds = std::chrono::steady_clock::now() + kSaveSpacing;
     wake_.wait_until(lock, restEnds, [&] { return closing_ || flushers_ > 0; });

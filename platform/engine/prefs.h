@@ -5,6 +5,7 @@
 // replaces the file, so the frame never waits for the disk.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -155,6 +156,9 @@ class PrefStore {
   std::uint64_t lastWritten_ = 0;    // ticket of the newest snapshot written: the last write
                                      // failed when it is behind finished_
   bool closing_ = false;
+  // Set (under the lock) by every write of a value and every failed save, cleared by the Tick
+  // that finds nothing to save: lets Tick skip the lock on the frames with nothing to do.
+  std::atomic<bool> tickWanted_{false};
   int flushers_ = 0;    // callers waiting in Flush: the writer takes no rest meanwhile
   std::thread writer_;  // started by the first save; joined by the destructor
 };

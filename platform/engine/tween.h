@@ -208,6 +208,8 @@ class Tweens {
   int Count(const GameObject& object) const;
   // Tweens of every object.
   std::size_t size() const;
+  // No tween at all, not even a finished one still to be dropped: Advance has nothing to do.
+  bool idle() const { return tweens_.empty(); }
 
   // Frame step 8: advances every tween by its frame time (`scaled`, or `unscaled` for a
   // tween that ignores the time scale) and runs completion callbacks. Tweens started during

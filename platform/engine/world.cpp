@@ -607,13 +607,16 @@ void World::Frame() {
   RunHook(HookIndex(kHookUpdate), [](Component& c) { c.Update(); });
   scheduler_.RunDue();
   routines_.ResumeDue();
-  RunDelayedDestroys();
+  // Steps with nothing to do are passed over here rather than entered: most frames have no
+  // delayed destruction, and a scene may have no tween, animator, particles or sound.
+  if (!delayedDestroys_.empty()) RunDelayedDestroys();
   const std::uint64_t frame = time_.frameCount();
-  tweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
-  secondTweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
-  animators_->Advance(time_.deltaTime(), frame);
-  particles_->Advance(time_.deltaTime(), frame);
-  audio_->Advance(time_.unscaledDeltaTime(), frame);
+  if (!tweens_->idle()) tweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
+  if (!secondTweens_->idle())
+    secondTweens_->Advance(time_.deltaTime(), time_.unscaledDeltaTime(), frame);
+  if (!animators_->all().empty()) animators_->Advance(time_.deltaTime(), frame);
+  if (!particles_->all().empty()) particles_->Advance(time_.deltaTime(), frame);
+  if (!audio_->all().empty()) audio_->Advance(time_.unscaledDeltaTime(), frame);
   RunHook(HookIndex(kHookLateUpdate), [](Component& c) { c.LateUpdate(); });
   backend_.Draw(*this);
   gui_->BeginPass();
