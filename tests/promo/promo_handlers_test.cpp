@@ -250,7 +250,9 @@ TEST_F(PromoTest, AHostileServerLeavesTheCacheIntact) {
     bool icon;  // the icon of A misbehaves (under a higher version); else the catalogue
     std::function<void(Exchange&)> answer;
   };
-  const std::string huge(3u << 20, '{');
+  // Outlives the test's body: the server's thread may still be sending it, cut off by the
+  // client at the cap, when the body ends (the server stops with the fixture).
+  static const std::string huge(3u << 20, '{');
   const Case cases[] = {
       {"redirect to file:", false,
        [](Exchange& x) { x.Send("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n"); }},

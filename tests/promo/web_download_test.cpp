@@ -96,7 +96,9 @@ TEST_F(CurlWebTest, FetchesOverHttpAndLogsTheRequestButNeverItsBodyOrQueryValues
 // must judge, its bytes) within the size cap and the time-outs.
 TEST_F(CurlWebTest, HostileServersEndInAnErrorWithinTheCapAndTheTimeOut) {
   constexpr std::size_t kCap = 4096;
-  const std::string big(kCap + 1, 'x');
+  // Outlives the test's body: the server's thread may still be sending it, cut off by the
+  // client at the cap, when the body ends (the server stops with the fixture).
+  static const std::string big(kCap + 1, 'x');
   server.Handle("/to-file", [](HttpServer::Exchange& x) {
     x.Send("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n");
   });
