@@ -31,7 +31,7 @@ bool FileExists(const fs::path& file) {
   return fs::is_regular_file(file, ec);
 }
 
-std::shared_ptr<const engine::PixelImage> LoadPicture(const fs::path& file, std::string* error) {
+std::shared_ptr<const std::string> ReadPictureFile(const fs::path& file, std::string* error) {
   if (error) error->clear();
   if (!FileExists(file)) return nullptr;
   std::string bytes;
@@ -39,7 +39,12 @@ std::shared_ptr<const engine::PixelImage> LoadPicture(const fs::path& file, std:
     if (error) *error = "unreadable";
     return nullptr;
   }
-  return engine::DecodePicture(bytes, error);
+  return std::make_shared<const std::string>(std::move(bytes));
+}
+
+std::shared_ptr<const engine::PixelImage> LoadPicture(const fs::path& file, std::string* error) {
+  const auto bytes = ReadPictureFile(file, error);
+  return bytes ? engine::DecodePicture(*bytes, error) : nullptr;
 }
 
 }  // namespace promo

@@ -30,6 +30,11 @@ struct CacheFiles {
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 bool FileExists(const std::filesystem::path& file);
 
+// The bytes of a picture file, or nullptr: none when the file is missing (`error` cleared),
+// or it cannot be read (`error` "unreadable").
+std::shared_ptr<const std::string> ReadPictureFile(const std::filesystem::path& file,
+                                                   std::string* error);
+
 // The picture in `file`, or nullptr: none when the file is missing, and with the reason in
 // `error` when it is not a picture.
 std::shared_ptr<const engine::PixelImage> LoadPicture(const std::filesystem::path& file,

@@ -181,16 +181,10 @@ std::shared_ptr<const engine::PixelImage> CacheWriter::LoadPicture(const fs::pat
       break;
     case Pending::Removed:
       return nullptr;
-    case Pending::None: {
-      if (!promo::FileExists(file)) return nullptr;
-      std::string text;
-      if (!promo::ReadWholeFile(file, text)) {
-        if (error) *error = "unreadable";
-        return nullptr;
-      }
-      bytes = std::make_shared<const std::string>(std::move(text));
+    case Pending::None:
+      bytes = promo::ReadPictureFile(file, error);
+      if (!bytes) return nullptr;
       break;
-    }
   }
   if (auto known = Remembered(file, *bytes)) return known;
   auto picture = engine::DecodePicture(*bytes, error);

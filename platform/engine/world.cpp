@@ -354,7 +354,6 @@ void World::DestroyNow(GameObject& object) {
 }
 
 void World::RunDelayedDestroys() {
-  if (delayedDestroys_.empty()) return;
   const double now = time_.time() + kTimeEpsilon;
   std::vector<Ref<Object>> due;
   std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/engine/log.h"
 #include "platform/engine/pixels.h"
@@ -140,8 +140,13 @@ Pixmap PixmapOfImage(const engine::PixelImage& image) {
   return Pixmap::FromRgba8(image.rgba.data(), image.width, image.height, image.width * 4);
 }
 
-Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::path& assetRoot,
-                         Glyphs& glyphs, engine::Log& log) {
+namespace {
+
+// What a sprite is drawn from: its drawing, or the finished picture of anything else (pixels
+// made at run time, a file, or the fallback for what cannot be drawn, said once here).
+std::variant<engine::Drawing, Pixmap> SpriteSource(const engine::Sprite& sprite,
+                                                   const std::filesystem::path& assetRoot,
+                                                   engine::Log& log) {
   const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
   const std::string where = "sprite \"" + sprite.name + "\": ";
   if (sprite.pixels) {
@@ -153,8 +158,8 @@ Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::pa
   if (!sprite.problem.empty()) return FallbackPicture(w, h);
   std::filesystem::path path;
   try {
-    const engine::Picture picture = engine::ParsePicture(sprite.picture);
-    if (!picture.isFile()) return MakeDrawing(picture.drawing, w, h, glyphs, log);
+    engine::Picture picture = engine::ParsePicture(sprite.picture);
+    if (!picture.isFile()) return std::move(picture.drawing);
     path = engine::FileInside(assetRoot, picture.file);
   } catch (const std::exception& e) {
     log.Warning(where + e.what() + "; it is drawn as a magenta box");
@@ -173,23 +178,25 @@ Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::pa
   return out;
 }
 
+}  // namespace
+
+Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::path& assetRoot,
+                         Glyphs& glyphs, engine::Log& log) {
+  auto source = SpriteSource(sprite, assetRoot, log);
+  if (auto* picture = std::get_if<Pixmap>(&source)) return std::move(*picture);
+  return MakeDrawing(std::get<engine::Drawing>(source), PictureSide(sprite.sizePixels.x),
+                     PictureSide(sprite.sizePixels.y), glyphs, log);
+}
+
 void DrawSprite(Pixmap& dst, const engine::Sprite& sprite, const engine::Rect& box,
                 const std::filesystem::path& assetRoot, Glyphs& glyphs, engine::Log& log) {
-  if (!sprite.pixels && sprite.problem.empty()) {
-    std::optional<engine::Picture> picture;
-    try {
-      picture = engine::ParsePicture(sprite.picture);
-    } catch (const std::exception&) {
-      // MakeSpritePicture below says what is wrong with it.
-    }
-    if (picture && !picture->isFile()) {
-      DrawDrawing(dst, picture->drawing, PictureSide(sprite.sizePixels.x),
-                  PictureSide(sprite.sizePixels.y), box, glyphs, log);
-      return;
-    }
+  const auto source = SpriteSource(sprite, assetRoot, log);
+  if (const auto* picture = std::get_if<Pixmap>(&source)) {
+    dst.DrawScaled(*picture, box.x, box.y, box.width, box.height);
+    return;
   }
-  dst.DrawScaled(MakeSpritePicture(sprite, assetRoot, glyphs, log), box.x, box.y, box.width,
-                 box.height);
+  DrawDrawing(dst, std::get<engine::Drawing>(source), PictureSide(sprite.sizePixels.x),
+              PictureSide(sprite.sizePixels.y), box, glyphs, log);
 }
 
 }  // namespace raster
