@@ -24,6 +24,8 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 // How many hook-list places ahead a pass asks for a component's memory.
 constexpr std::size_t kHookPrefetch = 8;
+// A hook slot keeps its runnable flag in the component pointer's lowest bit.
+static_assert(alignof(Component) >= 2);
 
 constexpr int HookIndex(Hook hook) {
   return std::countr_zero(static_cast<std::uint32_t>(hook));
@@ -261,7 +263,7 @@ void World::AttachNew(GameObject& object, std::unique_ptr<Component> component,
     for (int k = 0; k < kHookKinds; ++k)
       if (hooks & (1u << k)) {
         hookRecords_[record][k] = static_cast<std::uint32_t>(hooks_[k].size());
-        hooks_[k].push_back({&c, false});
+        hooks_[k].emplace_back(&c);
       }
   }
   NoteHierarchyChanged();
@@ -324,7 +326,7 @@ void World::RefreshRunnable(Component& c) {
   const bool runnable = c.started_ && c.enabled_ && c.alive() && c.gameObject_->activeInHierarchy_;
   const auto& places = hookRecords_[c.hookRecord_ - 1];
   for (int k = 0; k < kHookKinds; ++k)
-    if (c.hooks_ & (1u << k)) hooks_[k][places[k]].runnable = runnable;
+    if (c.hooks_ & (1u << k)) hooks_[k][places[k]].SetRunnable(runnable);
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -407,8 +409,8 @@ void World::CompactHookLists() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const HookSlot slot = list[i];
-      if (!slot.component) continue;
-      hookRecords_[slot.component->hookRecord_ - 1][k] = static_cast<std::uint32_t>(kept);
+      if (!slot.component()) continue;
+      hookRecords_[slot.component()->hookRecord_ - 1][k] = static_cast<std::uint32_t>(kept);
       list[kept++] = slot;
     }
     list.resize(kept);
@@ -534,10 +536,11 @@ void World::RunHook(int hook, Call call) {
   for (std::size_t i = 0; i < n; ++i) {
     const HookSlot* slots = list.data();
     // Components live apart on the heap: asking for one a few calls ahead hides most of the
-    // wait for its memory behind the calls before it.
-    if (i + kHookPrefetch < n) __builtin_prefetch(slots[i + kHookPrefetch].component);
-    if (!slots[i].runnable) continue;
-    Component* c = slots[i].component;
+    // wait for its memory behind the calls before it (the last ones ask for the last again).
+    __builtin_prefetch(slots[std::min(i + kHookPrefetch, n - 1)].component());
+    const HookSlot slot = slots[i];
+    if (!slot.runnable()) continue;
+    Component* c = slot.component();
     try {
       call(*c);
     } catch (const std::exception& e) {

@@ -223,10 +223,21 @@ class World {
   friend class SceneManager;
 
   // A component on a per-frame hook list. The runnable flag (started, enabled, alive, on an
-  // active object) is kept in step with the component, so a pass reads only the list.
-  struct HookSlot {
-    Component* component = nullptr;  // null once destroyed, until the list is compacted
-    bool runnable = false;
+  // active object) is kept in step with the component, so a pass reads only the list. The
+  // flag rides in the pointer's lowest bit (components are aligned far beyond two bytes):
+  // a pass reads one word per component, as a plain loop over pointers does.
+  class HookSlot {
+   public:
+    HookSlot() = default;
+    explicit HookSlot(Component* c) : bits_(reinterpret_cast<std::uintptr_t>(c)) {}
+    // Null once destroyed, until the list is compacted.
+    Component* component() const { return reinterpret_cast<Component*>(bits_ & ~kRunnable); }
+    bool runnable() const { return (bits_ & kRunnable) != 0; }
+    void SetRunnable(bool runnable) { bits_ = (bits_ & ~kRunnable) | (runnable ? kRunnable : 0); }
+
+   private:
+    static constexpr std::uintptr_t kRunnable = 1;
+    std::uintptr_t bits_ = 0;
   };
   struct EndOfFrameWork {
     int id;
