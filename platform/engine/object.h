@@ -276,6 +276,8 @@ class GameObject final : public Object {
   bool keptAcrossLoads() const { return kept_; }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Room for `count` components in all, for a loader that knows how many it will add.
+  void ReserveComponents(std::size_t count) { components_.reserve(count); }
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)

@@ -2,6 +2,7 @@
 #include "platform/engine/scene.h"
 
 #include <fstream>
+#include <memory_resource>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -20,12 +21,19 @@ const std::set<std::string, std::less<>> kObjectMembers = {
     "id",       "name",     "tag",   "layer",      "active", "parent",
     "position", "rotation", "scale", "components", "prefab", "set"};
 
-// Field values waiting for every object of the document to exist.
+// Field values waiting for every object of the document to exist. What messages call the
+// component ("object "id" (Name), component Type") is put together only for a message: the
+// ids are short, and the type's name lives in the registry or the document.
 struct PendingFields {
   Component* component;
   const nlohmann::json* fields;
   std::string prefix;  // id space the values' references resolve in
-  std::string place;   // "object "id" (Name), component Type"
+  std::string id;      // the object's full id
+  std::string_view typeName;
+  std::string Place() const {
+    return "object \"" + id + "\" (" + component->gameObject().name() + "), component " +
+           std::string(typeName);
+  }
 };
 
 class Builder final : public LoadContext {
@@ -45,9 +53,12 @@ class Builder final : public LoadContext {
       return std::move(result_);
     }
     // Room for the file's own objects at once (prefabs may add more): a large scene is not
-    // rehashed again and again as it is read.
-    ids_.reserve(document["objects"].size());
-    idOf_.reserve(document["objects"].size());
+    // rehashed or regrown again and again as it is read.
+    const std::size_t objects = document["objects"].size();
+    ids_.reserve(objects);
+    idOf_.reserve(objects);
+    result_.created.reserve(objects);
+    result_.ids.reserve(objects);
     Objects(document["objects"], "", 0);
     for (const auto& [child, parentId] : parents_) {
       auto it = ids_.find(parentId);
@@ -239,29 +250,29 @@ class Builder final : public LoadContext {
 
   void Components(const nlohmann::json& list, GameObject& object, const std::string& fullId,
                   const std::string& prefix) {
-    const std::string objectPlace = "object \"" + fullId + "\" (" + object.name() + ")";
+    const auto objectPlace = [&] { return "object \"" + fullId + "\" (" + object.name() + ")"; };
     if (!list.is_array()) {
-      Error(objectPlace, "\"components\" is a list");
+      Error(objectPlace(), "\"components\" is a list");
       return;
     }
+    object.ReserveComponents(object.components().size() + list.size());
     for (const auto& entry : list) {
       if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-        Error(objectPlace, "every component needs a text \"type\"");
+        Error(objectPlace(), "every component needs a text \"type\"");
         continue;
       }
-      const auto typeName = entry["type"].get<std::string>();
-      const std::string place = objectPlace + ", component " + typeName;
+      const auto& typeName = entry["type"].get_ref<const std::string&>();
       const TypeInfo* type = world_.registry().Find(typeName);
       if (!type) {
-        Error(place, "unknown component type");
+        Error(objectPlace() + ", component " + typeName, "unknown component type");
         continue;
       }
       if (!type->create) {
-        Error(place, "this component type cannot be placed");
+        Error(objectPlace() + ", component " + typeName, "this component type cannot be placed");
         continue;
       }
       Component& c = world_.AddComponent(object, *type);
-      pending_.push_back({&c, &entry, prefix, place});
+      pending_.push_back({&c, &entry, prefix, fullId, type->name});
     }
   }
 
@@ -293,9 +304,8 @@ class Builder final : public LoadContext {
         Error(setPlace, "expected an object of field values");
         continue;
       }
-      pending_.push_back(
-          {c, &fields, prefix,
-           "object \"" + targetId + "\" (" + target->name() + "), component " + typeName});
+      // The name as the registry holds it (the file's spelling: names are matched exactly).
+      pending_.push_back({c, &fields, prefix, targetId, world_.registry().Find(typeName)->name});
     }
     (void)object;
   }
@@ -309,20 +319,20 @@ class Builder final : public LoadContext {
         if (value.is_boolean())
           p.component->SetEnabled(value.get<bool>());
         else
-          Error(p.place + ", field enabled", "expected true or false");
+          Error(p.Place() + ", field enabled", "expected true or false");
         continue;
       }
       const FieldInfo* field = type ? type->FindField(key) : nullptr;
       if (!field) {
-        Error(p.place + ", field " + key, "no such field");
+        Error(p.Place() + ", field " + key, "no such field");
         continue;
       }
       try {
         field->read(*p.component, value, *this);
       } catch (const FieldError& e) {
-        Error(p.place + ", field " + key, e.what());
+        Error(p.Place() + ", field " + key, e.what());
       } catch (const nlohmann::json::exception& e) {
-        Error(p.place + ", field " + key, e.what());
+        Error(p.Place() + ", field " + key, e.what());
       }
     }
     prefix_.clear();
@@ -334,10 +344,14 @@ class Builder final : public LoadContext {
   bool full_ = false;              // the object cap was reached
   std::set<std::string> tooDeep_;  // prefabs placed past the depth cap
   std::string prefix_;
+  // The id tables' entries live apart from the objects being made, in one block that goes at
+  // once when the load ends: entries freed one by one between the objects would leave holes
+  // among them, which the allocator has to stitch up again as the scene is freed.
+  std::pmr::monotonic_buffer_resource scratch_;
   // Looked up once or twice per object and reference: hashed, so that a load stays linear.
-  std::unordered_map<std::string, GameObject*> ids_;
+  std::pmr::unordered_map<std::string, GameObject*> ids_{&scratch_};
   // Each object's id for messages, so that thousands of errors do not each search ids_.
-  std::unordered_map<const GameObject*, std::string> idOf_;
+  std::pmr::unordered_map<const GameObject*, std::string> idOf_{&scratch_};
   std::vector<std::pair<GameObject*, std::string>> parents_;
   std::vector<PendingFields> pending_;
   Instantiation result_;

@@ -109,18 +109,25 @@ TEST_F(Scenes, ChangeAtTheNextFrameKeepsMarkedObjectsAndDropsDuplicates) {
 
 TEST_F(Scenes, ABrokenSceneLeavesTheCurrentOneInPlace) {
   tw.LoadSceneText("First", kFirst);
+  tw.resources().AddPrefab("Prefabs/Box", nlohmann::json::parse(R"({"objects": [
+    {"id": "lid", "name": "Lid", "components": [{"type": "Counter", "count": 0.5}]}]})"));
   tw->scenes().AddScene("Bad", nlohmann::json::parse(R"({"objects": [
     {"id": "a", "name": "A", "components": [{"type": "Counter", "count": "three"},
                                            {"type": "Oven"}]},
-    {"id": "a", "postion": [1, 2]}]})"));
+    {"id": "a", "postion": [1, 2]},
+    {"id": "b", "prefab": "Prefabs/Box", "set": {"Counter": {"count": "four", "colour": 1}}}]})"));
   tw->scenes().LoadScene("Bad");
   tw.Step();
   EXPECT_EQ(tw->scenes().activeScene().name, "First");
   EXPECT_NE(tw->Find("Plain"), nullptr);
+  // Each names the object by its id in the file and its name, and the component by its type.
   for (const char* problem :
        {"scene Bad: object \"a\" (A), component Counter, field count: expected a whole number",
         "scene Bad: object \"a\" (A), component Oven: unknown component type",
-        "scene Bad: object \"a\": the id is used twice"})
+        "scene Bad: object \"a\": the id is used twice",
+        "scene Bad: object \"b/lid\" (Lid), component Counter, field count: expected a whole number",
+        "scene Bad: object \"b\" (Lid), component Counter, field count: expected a whole number",
+        "scene Bad: object \"b\" (Lid), component Counter, field colour: no such field"})
     EXPECT_TRUE(tw->log().Contains(problem)) << problem;
 }
 
