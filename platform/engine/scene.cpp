@@ -23,7 +23,7 @@ const std::set<std::string, std::less<>> kObjectMembers = {
 
 // Field values waiting for every object of the document to exist. What messages call the
 // component ("object "id" (Name), component Type") is put together only for a message: the
-// ids are short, and the type's name lives in the registry or the document.
+// ids are short, and the type's name is the registry's.
 struct PendingFields {
   Component* component;
   const nlohmann::json* fields;
