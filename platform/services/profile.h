@@ -107,13 +107,16 @@ struct ReadinessProfile {
   double delay = 0.5;
 };
 
+// The shipped remote configuration. A children's game keeps its interstitials far apart:
+// at least three minutes of game time after any full-screen ad (the ads manager's own
+// default, when no remote value has come, is 20 s).
 struct RemoteConfigProfile {
   bool success = true;  // "status": "success" or "failure"
   double delay = 1.0;
   nlohmann::json payload = {{"AdsSettings",
                              {{"ShowInternetPopup", true},
                               {"ShowMediationOn2GB", false},
-                              {"NextInterstitialDelay", 20},
+                              {"NextInterstitialDelay", 180},
                               {"BannerZeroMeanxMax", 0}}}};
 };
 

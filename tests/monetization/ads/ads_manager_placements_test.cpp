@@ -25,6 +25,10 @@ class Placements : public AdsTest {
     Start(fields, RememberConsent);
     StartUp(10);
   }
+  // The remote configuration's pause after a full-screen ad (the shipped one is longer).
+  void RemoteInterstitialDelay(int seconds) {
+    profile.remoteConfig.payload["AdsSettings"]["NextInterstitialDelay"] = seconds;
+  }
   std::size_t Shown() {
     return Count("applovin", "ShowInterstitial") + Count("admob", "ShowInterstitialAd");
   }
@@ -37,6 +41,7 @@ class Placements : public AdsTest {
 };
 
 TEST_F(Placements, InterstitialBreaksArePacedByTheDelayAfterEachShow) {
+  RemoteInterstitialDelay(20);
   StartReady();
   ASSERT_TRUE(ads().HasInterstitial());
   int closed = 0;
@@ -63,6 +68,7 @@ TEST_F(Placements, InterstitialBreaksArePacedByTheDelayAfterEachShow) {
 }
 
 TEST_F(Placements, ARewardedAdHoldsBackInterstitialsForTheDelay) {
+  RemoteInterstitialDelay(20);
   StartReady();
   int rewards = 0;
   ads().ShowRewarded([&] { ++rewards; }, "Sprinkles");
