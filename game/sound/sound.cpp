@@ -3,7 +3,9 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/static_ref.h"
 #include "game/interaction/utilities.h"
+#include "game/sound/sound_buttons.h"
 #include "game/sound/sound_manager.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
@@ -29,9 +31,19 @@ void SoundManager::Awake() {
   }
   Instance = engine::Ref<SoundManager>(this);
   world().DontDestroyOnLoad(gameObject());
+  ApplyStoredSwitch();
   exitPanelClosed_ = StaticRef::ExitPanalClosed.Subscribe([self = engine::Ref<SoundManager>(this)] {
     if (auto* manager = self.get()) manager->PlayPanalClose();
   });
+}
+
+void SoundManager::ApplyStoredSwitch() {
+  // Only "off" is applied: a game never switched keeps the switch's starting state (on, and
+  // the master volume untouched) until somebody switches.
+  if (!keys::NotZero(world().prefs(), keys::kSoundOnOffSettingPanel)) return;
+  SOUNDBTN::val = 0;
+  world().audio().SetMasterVolume(0);
+  world().log().Info("SoundManager: the settings' stored sound switch is off; the game starts silent");
 }
 
 void SoundManager::OnDestroy() {

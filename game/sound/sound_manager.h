@@ -17,7 +17,9 @@ namespace game {
 
 // Kept across scene loads; a second manager brought by a later scene destroys its object.
 // The audio source on the manager's own object plays the click, wrong-move and colour
-// sounds and whatever clip it holds when the manager starts.
+// sounds and whatever clip it holds when the manager starts. The first manager of the run
+// applies the settings panel's stored sound switch, so a game switched off there starts
+// silent without the panel being opened.
 class SoundManager : public engine::Component {
  public:
   static engine::Ref<SoundManager> Instance;
@@ -55,6 +57,7 @@ class SoundManager : public engine::Component {
 
  private:
   engine::Ref<engine::AudioSource> OwnSource() const;
+  void ApplyStoredSwitch();
   // Shows the loop at `index`, and makes sure it sounds.
   void StartLoop(int index);
   engine::AudioSource* Loop(int index);
