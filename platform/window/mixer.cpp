@@ -105,6 +105,14 @@ void Mixer::Mix(float* out, int frames) {
   for (int i = 0; i < frames * kMixChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+std::vector<float> Mixer::Render(int frames) {
+  std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * kMixChannels);
+  for (int done = 0; done < frames; done += kMixBufferFrames)
+    Mix(out.data() + static_cast<std::ptrdiff_t>(done) * kMixChannels,
+        std::min(kMixBufferFrames, frames - done));
+  return out;
+}
+
 std::size_t Mixer::streamCount() const {
   std::lock_guard lock(mutex_);
   return streams_.size();

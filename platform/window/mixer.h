@@ -24,6 +24,7 @@ namespace window {
 // The device plays the clips' own format.
 constexpr int kMixRate = engine::kClipRate;          // frames per second
 constexpr int kMixChannels = engine::kClipChannels;  // interleaved left, right
+constexpr int kMixBufferFrames = 1024;               // what the device asks for at a time
 using ClipSamples = engine::ClipSamples;
 
 // Decoded clips by clip, made on first use; a clip that cannot be decoded is one warning and
@@ -60,6 +61,9 @@ class Mixer {
   // which it first clears.
   void Mix(float* out, int frames);
   std::size_t streamCount() const;
+  // `frames` frames of what the streams give, mixed offline in the device's buffer size as
+  // the audio thread would hear them (levels of the shipped sounds are measured this way).
+  std::vector<float> Render(int frames);
 
  private:
   struct Stream {
