@@ -6,7 +6,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -19,6 +18,7 @@
 #include "game/flow/game_manager.h"
 #include "game/sound/sound_manager.h"
 #include "platform/backend/headless.h"
+#include "platform/backend/scratch_folder.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
@@ -37,27 +37,6 @@ constexpr int kChannels = window::kMixChannels;
 double Db(double amplitude) {
   return amplitude > 0 ? 20 * std::log10(amplitude) : -std::numeric_limits<double>::infinity();
 }
-
-// A data folder of its own for the world that builds the scenes, removed afterwards: the
-// player's preferences are never touched.
-class ScratchDataFolder {
- public:
-  ScratchDataFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dovrenna-sounds-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDataFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDataFolder(const ScratchDataFolder&) = delete;
-  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // What one document plays: its audio sources, and its sound manager's loops and clips.
 struct Found {
@@ -170,7 +149,7 @@ Levels Measure(const std::vector<float>& stereo) {
 
 std::vector<PlayedSound> ShippedSounds(const engine::Registry& registry,
                                        engine::Resources& resources) {
-  ScratchDataFolder scratch;
+  backend::ScratchFolder scratch("dovrenna-sounds-");
   backend::HeadlessBackend headless(resources.settings().screenSize);
   engine::World world(registry, resources, headless, engine::WorldOptions{scratch.path(), 1});
   Found found;
@@ -214,8 +193,9 @@ std::vector<float> RenderPlayed(engine::Resources& resources, const std::string&
   if (!found) return {};
   engine::Log log;
   window::ClipCache cache(resources.root());
-  const auto samples = cache.Of(*found, log);
+  const auto samples = cache.Ready(*found, log);
   window::Mixer mixer;
+  mixer.SetLimiter(false);  // what the sound itself reaches
   mixer.Update({{1, samples, 0, volume, 1, loop}}, false);
   const double length = seconds > 0 ? seconds : samples->seconds();
   return mixer.Render(static_cast<int>(std::lround(length * kRate)));
@@ -231,7 +211,8 @@ SoundReport MakeSoundReport(const engine::Registry& registry, engine::Resources&
   }
   if (!std::isfinite(report.musicDb)) report.problems.push_back("no music is played");
 
-  // The worst moment: the loudest music with the three loudest effects on top of it.
+  // The worst moment: the loudest music with the two loudest effects on top of it (a tap's pop
+  // and a success's chime come together).
   const SoundReport::Line* loudestMusic = nullptr;
   std::vector<const SoundReport::Line*> effects;
   for (const auto& line : report.lines) {
@@ -254,26 +235,26 @@ SoundReport MakeSoundReport(const engine::Registry& registry, engine::Resources&
   std::sort(effects.begin(), effects.end(), [](const auto* a, const auto* b) {
     return a->played.peakDb > b->played.peakDb;
   });
-  engine::Log log;
-  window::ClipCache cache(resources.root());
-  window::Mixer mixer;
-  std::vector<window::Mixer::Voice> voices;
+  // Each through the mixer and summed here, before the mixer's limiter would step in: the
+  // balance itself must leave room.
+  std::vector<const SoundReport::Line*> together(effects.begin(),
+                                                 effects.begin() + std::min<std::ptrdiff_t>(
+                                                                       2, std::ssize(effects)));
   double seconds = 0.5;
-  std::uint64_t id = 1;
-  if (loudestMusic)
-    voices.push_back({id++, cache.Of(*resources.FindClip(loudestMusic->sound.clip), log), 0,
-                      loudestMusic->sound.volume, 1, true});
-  for (std::size_t i = 0; i < std::min<std::size_t>(3, effects.size()); ++i) {
-    voices.push_back({id++, cache.Of(*resources.FindClip(effects[i]->sound.clip), log), 0,
-                      effects[i]->sound.volume, 1, false});
-    seconds = std::max(seconds, effects[i]->played.seconds);
+  for (const auto* line : together) seconds = std::max(seconds, line->played.seconds);
+  if (loudestMusic) together.push_back(loudestMusic);
+  std::vector<float> sum;
+  for (const auto* line : together) {
+    const auto one =
+        RenderPlayed(resources, line->sound.clip, line->sound.volume, line->sound.music, seconds);
+    sum.resize(std::max(sum.size(), one.size()), 0);
+    for (std::size_t i = 0; i < one.size(); ++i) sum[i] += one[i];
   }
-  mixer.Update(voices, false);
-  report.worstMixPeakDb = Measure(mixer.Render(static_cast<int>(seconds * kRate))).peakDb;
-  if (report.worstMixPeakDb > kMaxPeakDbfs)
-    report.problems.push_back("the loudest music with the three loudest effects peaks at " +
+  report.worstMixPeakDb = Measure(sum).peakDb;
+  if (report.worstMixPeakDb > kMaxMixPeakDbfs)
+    report.problems.push_back("the loudest music with the two loudest effects peaks at " +
                               Fixed(report.worstMixPeakDb) + " dBFS, above " +
-                              Fixed(kMaxPeakDbfs) + " dBFS");
+                              Fixed(kMaxMixPeakDbfs) + " dBFS");
   return report;
 }
 
@@ -291,15 +272,16 @@ void PrintSoundReport(const SoundReport& report, std::ostream& out) {
         << (sound.music ? std::string("") : Fixed(played.loudestDb - report.musicDb)) << "  "
         << sound.where << "\n";
   }
-  out << "levels in dBFS as played, through the mixer; loudest: the RMS of the loudest 100 ms; "
-         "over music: loudest against the quietest music's RMS ("
+  out << "levels in dBFS as played, through the mixer (before its limiter); loudest: the RMS of "
+         "the loudest 100 ms; over music: loudest against the quietest music's RMS ("
       << Fixed(report.musicDb) << " dBFS)\n";
-  out << "the loudest music with the three loudest effects together peaks at "
+  out << "the loudest music with the two loudest effects together peaks at "
       << Fixed(report.worstMixPeakDb) << " dBFS\n";
   for (const auto& problem : report.problems) out << "problem: " << problem << "\n";
   if (report.problems.empty())
     out << "balanced: no effect more than " << Fixed(kMaxEffectAboveMusicDb, 0)
-        << " dB above the music, nothing above " << Fixed(kMaxPeakDbfs, 0) << " dBFS\n";
+        << " dB above the music, no sound above " << Fixed(kMaxPeakDbfs, 0)
+        << " dBFS, nothing clips where they meet\n";
 }
 
 void PrintSoundDetail(const std::string& name, const std::vector<float>& stereo,

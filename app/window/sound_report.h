@@ -17,9 +17,11 @@ class Resources;
 namespace app {
 
 // The balance: no effect's loudest tenth of a second is more than this above the quietest
-// music's level, and nothing reaches full scale.
+// music's level, no sound as played peaks above kMaxPeakDbfs, and the loudest music with the
+// two loudest effects does not pass full scale even before the mixer's limiter.
 inline constexpr double kMaxEffectAboveMusicDb = 10;
 inline constexpr double kMaxPeakDbfs = -1;
+inline constexpr double kMaxMixPeakDbfs = 0;
 
 // A clip as the game plays it.
 struct PlayedSound {
@@ -45,7 +47,8 @@ std::vector<PlayedSound> ShippedSounds(const engine::Registry& registry,
                                        engine::Resources& resources);
 
 // One clip at `volume` through the window's mixer in the device's buffer size, from its start
-// for `seconds` (its own length when 0), as the audio callback would hear it.
+// for `seconds` (its own length when 0), as the audio callback would hear it but for the
+// limiter, which is off so that what the sound itself reaches is measured.
 std::vector<float> RenderPlayed(engine::Resources& resources, const std::string& clip,
                                 float volume, bool loop, double seconds = 0);
 
@@ -56,7 +59,8 @@ struct SoundReport {
   };
   std::vector<Line> lines;
   double musicDb = 0;  // the quietest music's RMS
-  // The mixer's peak with the loudest music and the three loudest effects starting together.
+  // The peak of the loudest music and the two loudest effects starting together, summed
+  // before the mixer's limiter (which keeps what is heard below kLimit whatever meets).
   double worstMixPeakDb = 0;
   std::vector<std::string> problems;  // what breaks the balance, one line each
 };

@@ -43,18 +43,17 @@ int main(int argc, char** argv) {
     engine::Resources resources(assets);
     engine::Registry registry;
     app::RegisterAllTypes(registry);
-    const auto report = app::MakeSoundReport(registry, resources);
     if (!detail.empty()) {
-      for (const auto& line : report.lines)
-        if (line.sound.clip == detail) {
-          app::PrintSoundDetail(detail, app::RenderPlayed(resources, detail, line.sound.volume,
-                                                          line.sound.music),
-                                std::cout);
+      for (const auto& sound : app::ShippedSounds(registry, resources))
+        if (sound.clip == detail) {
+          app::PrintSoundDetail(
+              detail, app::RenderPlayed(resources, detail, sound.volume, sound.music), std::cout);
           return 0;
         }
       std::cerr << "dovrenna-sounds: no shipped scene plays a sound named " << detail << "\n";
       return 2;
     }
+    const auto report = app::MakeSoundReport(registry, resources);
     app::PrintSoundReport(report, std::cout);
     if (!wav.empty()) {
       std::filesystem::create_directories(wav);

@@ -2,11 +2,10 @@
 #include "platform/backend/scene_check.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
 
 #include "platform/backend/asset_check.h"
 #include "platform/backend/headless.h"
+#include "platform/backend/scratch_folder.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
@@ -15,27 +14,6 @@
 namespace backend {
 
 namespace {
-
-// The checking world's data folder: never the player's, so a check cannot touch stored
-// preferences; removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("dovrenna-check-" + std::to_string(rd()) + std::to_string(rd()));
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // What a document is checked against besides its own fields.
 struct CheckScope {
@@ -107,7 +85,7 @@ void Check(engine::World& world, const nlohmann::json& document, const std::stri
 
 std::vector<std::string> CheckScenes(const engine::Registry& registry,
                                      engine::Resources& resources) {
-  ScratchFolder scratch;
+  ScratchFolder scratch("dovrenna-check-");
   HeadlessBackend headless(resources.settings().screenSize);
   engine::World world(registry, resources, headless, engine::WorldOptions{scratch.path(), 1});
   std::vector<std::string> problems = CheckAssetFiles(resources);

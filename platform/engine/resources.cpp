@@ -107,6 +107,7 @@ float ReadClip(const nlohmann::json& entry, const std::filesystem::path& root) {
   if (const auto* melody = std::get_if<Melody>(&source))
     return static_cast<float>(melody->length());
   if (const auto* sweep = std::get_if<Sweep>(&source)) return static_cast<float>(sweep->length);
+  if (const auto* tune = std::get_if<Tune>(&source)) return static_cast<float>(tune->length());
   const auto& path = std::get<SoundFile>(source).path;
   const auto file = FileInside(root, path);
   std::error_code ec;

@@ -1,9 +1,10 @@
-// Sound entries read and checked, the synthesiser (oscillators, band-passed noise, the fades)
-// and the WAV decoder with its conversion to the clip format.
+// Sound entries read and checked (tones, notes, sweeps and tunes in their note text), and the
+// WAV decoder with its conversion to the clip format. The synthesiser is synth.cpp.
 #include "platform/engine/sound.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,16 +14,14 @@ namespace engine {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinFreq = 20, kMaxFreq = 20000;
 constexpr double kMaxClipSeconds = 60;
 constexpr double kMaxNoteSeconds = 10;
 constexpr std::size_t kMaxChord = 8;
-constexpr double kAttackSeconds = 0.005, kReleaseSeconds = 0.020;
 constexpr double kMaxWavSeconds = 600;
-// How wide the band of a noise is: the quality of each of its two filters (higher is
-// narrower).
-constexpr double kNoiseQ = 1.0;
+constexpr std::size_t kMaxParts = 8;
+constexpr std::size_t kMaxPartNotes = 4096;
+constexpr double kMaxBeats = 64;  // one note of a tune
 
 std::string Format(double v) {
   std::ostringstream out;
@@ -50,6 +49,45 @@ Waveform ParseShape(const nlohmann::json& obj, const std::string& what) {
   if (shape == "triangle") return Waveform::Triangle;
   if (shape == "noise") return Waveform::Noise;
   throw SoundError(what + ": \"shape\" is \"sine\", \"square\", \"triangle\" or \"noise\"");
+}
+
+constexpr std::pair<const char*, Instrument> kInstruments[] = {
+    {"bell", Instrument::Bell}, {"marimba", Instrument::Marimba}, {"pluck", Instrument::Pluck},
+    {"flute", Instrument::Flute}, {"pad", Instrument::Pad},         {"bass", Instrument::Bass}};
+
+// What a note, tone, sweep or part sounds like: a shape or an instrument, and its fades.
+struct Voicing {
+  Waveform shape = Waveform::Sine;
+  std::optional<Instrument> instrument;
+  std::optional<double> attack, release;
+};
+
+Voicing ParseVoicing(const nlohmann::json& obj, const std::string& what) {
+  Voicing v;
+  if (obj.contains("instrument")) {
+    if (obj.contains("shape"))
+      throw SoundError(what + ": give \"shape\" or \"instrument\", not both");
+    const auto& name = obj["instrument"];
+    for (const auto& [key, instrument] : kInstruments)
+      if (name.is_string() && name.get<std::string>() == key) v.instrument = instrument;
+    if (!v.instrument)
+      throw SoundError(what +
+                       ": \"instrument\" is \"bell\", \"marimba\", \"pluck\", \"flute\", "
+                       "\"pad\" or \"bass\"");
+  } else {
+    v.shape = ParseShape(obj, what);
+  }
+  for (const char* key : {"attack", "release"})
+    if (obj.contains(key))
+      (key[0] == 'a' ? v.attack : v.release) = Number(obj, key, 0, 0.001, kMaxNoteSeconds, what);
+  return v;
+}
+
+void Apply(const Voicing& v, Note& note) {
+  note.shape = v.shape;
+  note.instrument = v.instrument;
+  note.attack = v.attack;
+  note.release = v.release;
 }
 
 void OnlyMembers(const nlohmann::json& obj, std::initializer_list<const char*> allowed,
@@ -103,21 +141,23 @@ Note ParseNote(const nlohmann::json& j, const std::string& what) {
     note.length = Number(j, "rest", 0, 0.001, kMaxNoteSeconds, what);
     return note;
   }
-  OnlyMembers(j, {"freq", "note", "length", "shape", "volume"}, what);
+  OnlyMembers(j, {"freq", "note", "length", "shape", "instrument", "volume", "attack", "release"},
+              what);
   note.freqs = Pitches(j, what);
   note.length = Number(j, "length", 0.25, 0.01, kMaxNoteSeconds, what);
-  note.shape = ParseShape(j, what);
+  Apply(ParseVoicing(j, what), note);
   note.volume = Number(j, "volume", 0.5, 0, 1, what);
   return note;
 }
 
 Melody ParseTone(const nlohmann::json& tone, double defaultLength) {
   if (!tone.is_object()) throw SoundError("\"tone\" is an object such as {\"freq\": 440}");
-  OnlyMembers(tone, {"freq", "length", "shape", "volume"}, "tone");
+  OnlyMembers(tone, {"freq", "length", "shape", "instrument", "volume", "attack", "release"},
+              "tone");
   Note note;
   note.freqs = {Number(tone, "freq", 440, kMinFreq, kMaxFreq, "tone")};
   note.length = Number(tone, "length", defaultLength, 0.01, kMaxClipSeconds, "tone");
-  note.shape = ParseShape(tone, "tone");
+  Apply(ParseVoicing(tone, "tone"), note);
   note.volume = Number(tone, "volume", 0.5, 0, 1, "tone");
   return Melody{{note}};
 }
@@ -140,127 +180,111 @@ Melody ParseNotes(const nlohmann::json& notes) {
 Sweep ParseSweep(const nlohmann::json& j) {
   if (!j.is_object())
     throw SoundError("\"sweep\" is an object such as {\"from\": 200, \"to\": 800}");
-  OnlyMembers(j, {"from", "to", "length", "shape", "volume"}, "sweep");
+  OnlyMembers(j, {"from", "to", "length", "shape", "instrument", "volume", "attack", "release"},
+              "sweep");
   for (const char* key : {"from", "to"})
     if (!j.contains(key)) throw SoundError(std::string("sweep: \"") + key + "\" is missing");
   Sweep s;
   s.from = Number(j, "from", 0, kMinFreq, kMaxFreq, "sweep");
   s.to = Number(j, "to", 0, kMinFreq, kMaxFreq, "sweep");
   s.length = Number(j, "length", 0.5, 0.01, kMaxClipSeconds, "sweep");
-  s.shape = ParseShape(j, "sweep");
+  const Voicing v = ParseVoicing(j, "sweep");
+  s.shape = v.shape;
+  s.instrument = v.instrument;
+  s.attack = v.attack;
+  s.release = v.release;
   s.volume = Number(j, "volume", 0.5, 0, 1, "sweep");
   return s;
 }
 
-// White noise from a small generator of its own, so a clip is the same every time.
-class NoiseSource {
- public:
-  explicit NoiseSource(std::uint32_t seed) : state_(seed ? seed : 1) {}
-  double Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<double>(state_) / 2147483648.0 - 1;
+// One word of a part's notes: "C5", "C5:2", "C4+E4+G4:0.5", "-" or "-:2" (a rest).
+Note ParseBeat(const std::string& word, double secondsPerBeat, const std::string& what) {
+  const auto colon = word.find(':');
+  double beats = 1;
+  if (colon != std::string::npos) {
+    const std::string number = word.substr(colon + 1);
+    char* end = nullptr;
+    beats = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+    if (number.empty() || *end != '\0' || !std::isfinite(beats) || beats <= 0 ||
+        beats > kMaxBeats)
+      throw SoundError(what + ": the beats after \":\" are a number above 0 and at most " +
+                       Format(kMaxBeats));
   }
-
- private:
-  std::uint32_t state_;
-};
-
-// A state-variable band-pass whose centre may move from one sample to the next; its gain
-// at the centre is 1.
-class BandPass {
- public:
-  double Process(double x, double centre) {
-    const double g = std::tan(kPi * std::min(centre, 0.45 * kClipRate) / kClipRate);
-    const double k = 1 / kNoiseQ;
-    const double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
-    const double v3 = x - ic2_;
-    const double v1 = a1 * ic1_ + a2 * v3;
-    const double v2 = ic2_ + a2 * ic1_ + a3 * v3;
-    ic1_ = 2 * v1 - ic1_;
-    ic2_ = 2 * v2 - ic2_;
-    return k * v1;
-  }
-
- private:
-  double ic1_ = 0, ic2_ = 0;
-};
-
-double Wave(Waveform shape, double cycles) {
-  const double phase = cycles - std::floor(cycles);  // 0..1 through a period
-  switch (shape) {
-    case Waveform::Sine:
-      return std::sin(2 * kPi * phase);
-    case Waveform::Square:
-      return phase < 0.5 ? 1 : -1;
-    case Waveform::Triangle:
-      return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-    case Waveform::Noise:
-      break;
-  }
-  return 0;
-}
-
-// A pitch that glides evenly (in pitch, not in hertz) from `from` to `to` over `frames`.
-struct Glide {
-  double from, to;
-  std::size_t frames;
-  double At(std::size_t i) const {
-    if (from == to || frames < 2) return from;
-    return from * std::pow(to / from, static_cast<double>(i) / static_cast<double>(frames - 1));
-  }
-  // Periods gone by at frame i: the integral of the frequency, in closed form.
-  double Cycles(std::size_t i) const {
-    const double t = static_cast<double>(i) / kClipRate;
-    if (from == to || frames < 2) return from * t;
-    const double span = static_cast<double>(frames - 1) / kClipRate;
-    const double rate = std::log(to / from) / span;
-    return from * (std::exp(rate * t) - 1) / rate;
-  }
-};
-
-// Adds one voice to `mono` from frame `start`: its waveform at `volume`, faded in and out.
-void AddVoice(std::vector<double>& mono, std::size_t start, const Glide& pitch, Waveform shape,
-              double volume, std::uint32_t seed) {
-  const std::size_t n = pitch.frames;
-  std::vector<double> voice(n);
-  if (shape == Waveform::Noise) {
-    // Two band-passes in a row, so the band has steep sides and is heard as a pitch.
-    NoiseSource noise(seed);
-    BandPass first, second;
-    double peak = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double centre = pitch.At(i);
-      voice[i] = second.Process(first.Process(noise.Next(), centre), centre);
-      peak = std::max(peak, std::abs(voice[i]));
+  Note note;
+  note.length = beats * secondsPerBeat;
+  const std::string pitches = word.substr(0, colon);
+  if (pitches == "-") return note;
+  for (std::size_t at = 0; at <= pitches.size();) {
+    const auto plus = std::min(pitches.find('+', at), pitches.size());
+    try {
+      note.freqs.push_back(NoteFrequency(pitches.substr(at, plus - at)));
+    } catch (const SoundError& e) {
+      throw SoundError(what + ": " + e.what() + " (a note, a chord such as \"C4+E4+G4\" or \"-\")");
     }
-    // Noise has no natural level: its loudest moment is the volume.
-    if (peak > 0)
-      for (auto& v : voice) v /= peak;
-  } else {
-    for (std::size_t i = 0; i < n; ++i) voice[i] = Wave(shape, pitch.Cycles(i));
+    at = plus + 1;
   }
-  const double half = static_cast<double>(n) / 2;
-  const double attack = std::min(kAttackSeconds * kClipRate, half);
-  const double release = std::min(kReleaseSeconds * kClipRate, half);
-  for (std::size_t i = 0; i < n && start + i < mono.size(); ++i) {
-    const double in = attack > 0 ? static_cast<double>(i) / attack : 1;
-    const double out = release > 0 ? static_cast<double>(n - 1 - i) / release : 1;
-    mono[start + i] += voice[i] * volume * std::min({1.0, in, out});
-  }
+  if (note.freqs.size() > kMaxChord)
+    throw SoundError(what + ": a chord has 1 to " + std::to_string(kMaxChord) + " notes");
+  return note;
 }
 
-std::size_t FramesAt(double seconds) {
-  return static_cast<std::size_t>(std::llround(seconds * kClipRate));
+std::vector<Note> ParsePart(const nlohmann::json& j, double secondsPerBeat, const std::string& what) {
+  if (!j.is_object())
+    throw SoundError(what + ": a part is an object such as {\"instrument\": \"bell\", "
+                            "\"notes\": \"C5 E5 G5:2\"}");
+  OnlyMembers(j, {"instrument", "shape", "volume", "pan", "gate", "notes", "attack", "release"},
+              what);
+  Voicing voicing = ParseVoicing(j, what);
+  if (!j.contains("instrument") && !j.contains("shape")) voicing.instrument = Instrument::Pluck;
+  const double volume = Number(j, "volume", 0.5, 0, 1, what);
+  const double pan = Number(j, "pan", 0, -1, 1, what);
+  const double gate = Number(j, "gate", 1, 0.05, 1, what);
+  if (!j.contains("notes") || !j["notes"].is_string())
+    throw SoundError(what + ": \"notes\" is a text of notes such as \"C5 E5:0.5 - G4+C5:2\"");
+  std::vector<Note> notes;
+  std::istringstream words(j["notes"].get<std::string>());
+  for (std::string word; words >> word;) {
+    if (word == "|") continue;
+    if (notes.size() == kMaxPartNotes)
+      throw SoundError(what + ": more than " + std::to_string(kMaxPartNotes) + " notes");
+    Note note = ParseBeat(word, secondsPerBeat,
+                          what + ": note " + std::to_string(notes.size()) + " \"" + word + "\"");
+    Apply(voicing, note);
+    note.volume = volume;
+    note.pan = pan;
+    note.gate = gate;
+    notes.push_back(std::move(note));
+  }
+  if (notes.empty()) throw SoundError(what + ": \"notes\" holds no notes");
+  return notes;
 }
 
-ClipSamples Stereo(const std::vector<double>& mono) {
-  ClipSamples out;
-  out.samples.resize(mono.size() * kClipChannels);
-  for (std::size_t i = 0; i < mono.size(); ++i)
-    out.samples[i * 2] = out.samples[i * 2 + 1] = static_cast<float>(mono[i]);
-  return out;
+Tune ParseTune(const nlohmann::json& j) {
+  if (!j.is_object())
+    throw SoundError("\"tune\" is an object such as {\"tempo\": 100, \"parts\": [...]}");
+  OnlyMembers(j, {"tempo", "loop", "reverb", "parts"}, "tune");
+  Tune tune;
+  const double tempo = Number(j, "tempo", 120, 20, 1000, "tune");
+  if (j.contains("loop")) {
+    if (!j["loop"].is_boolean()) throw SoundError("tune: \"loop\" is true or false");
+    tune.loop = j["loop"].get<bool>();
+  }
+  tune.reverb = Number(j, "reverb", 0, 0, 1, "tune");
+  if (!j.contains("parts") || !j["parts"].is_array() || j["parts"].empty() ||
+      j["parts"].size() > kMaxParts)
+    throw SoundError("tune: \"parts\" is a list of 1 to " + std::to_string(kMaxParts) +
+                     " parts played together");
+  for (std::size_t i = 0; i < j["parts"].size(); ++i)
+    tune.parts.push_back(ParsePart(j["parts"][i], 60 / tempo, "tune: part " + std::to_string(i)));
+  if (tune.length() > kMaxClipSeconds)
+    throw SoundError("tune: it lasts " + Format(tune.length()) + " s, more than " +
+                     Format(kMaxClipSeconds));
+  const auto rest = [](const Note& n) { return n.freqs.empty(); };
+  if (std::all_of(tune.parts.begin(), tune.parts.end(), [&](const std::vector<Note>& part) {
+        return std::all_of(part.begin(), part.end(), rest);
+      }))
+    throw SoundError("tune: its parts are all rests");
+  return tune;
 }
 
 std::uint16_t U16(const std::uint8_t* p) {
@@ -376,12 +400,6 @@ double SampleAt(const std::uint8_t* p, const WavFormat& f) {
 
 }  // namespace
 
-double Melody::length() const {
-  double total = 0;
-  for (const auto& n : notes) total += n.length;
-  return total;
-}
-
 double NoteFrequency(const std::string& name) {
   static constexpr int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
   const auto bad = [&] {
@@ -400,16 +418,16 @@ double NoteFrequency(const std::string& name) {
 SoundSource ParseSound(const nlohmann::json& entry) {
   if (!entry.is_object())
     throw SoundError("a sound is an object such as {\"tone\": {\"freq\": 440}}");
-  OnlyMembers(entry, {"file", "tone", "notes", "sweep", "length"}, "a sound");
+  OnlyMembers(entry, {"file", "tone", "notes", "sweep", "tune", "length"}, "a sound");
   int kinds = 0;
-  for (const char* key : {"file", "tone", "notes", "sweep"}) kinds += entry.contains(key);
+  for (const char* key : {"file", "tone", "notes", "sweep", "tune"}) kinds += entry.contains(key);
   if (kinds != 1)
     throw SoundError(std::string(kinds ? "give only one" : "give one") +
-                     " of \"file\", \"tone\", \"notes\" and \"sweep\"");
+                     " of \"file\", \"tone\", \"notes\", \"sweep\" and \"tune\"");
   if (entry.contains("length") && !entry.contains("tone"))
     throw SoundError(
-        "\"length\" beside the source is a tone's default length; a file, notes "
-        "and a sweep have their own");
+        "\"length\" beside the source is a tone's default length; a file, notes, "
+        "a sweep and a tune have their own");
   if (entry.contains("file")) {
     const auto& f = entry["file"];
     if (!f.is_string() || f.get<std::string>().empty())
@@ -419,32 +437,8 @@ SoundSource ParseSound(const nlohmann::json& entry) {
   if (entry.contains("tone"))
     return ParseTone(entry["tone"], Number(entry, "length", 0.5, 0.01, kMaxClipSeconds, "a sound"));
   if (entry.contains("notes")) return ParseNotes(entry["notes"]);
+  if (entry.contains("tune")) return ParseTune(entry["tune"]);
   return ParseSweep(entry["sweep"]);
-}
-
-ClipSamples Synthesize(const Melody& melody) {
-  std::vector<double> mono(FramesAt(melody.length()));
-  double time = 0;
-  std::uint32_t seed = 0x9e3779b9u;
-  for (const auto& note : melody.notes) {
-    const std::size_t start = FramesAt(time);
-    time += note.length;
-    if (start >= mono.size()) break;
-    const std::size_t frames = std::min(FramesAt(time), mono.size()) - start;
-    // The notes of a chord share the note's volume.
-    const double share =
-        note.volume / static_cast<double>(std::max<std::size_t>(1, note.freqs.size()));
-    for (const double freq : note.freqs)
-      AddVoice(mono, start, Glide{freq, freq, frames}, note.shape, share, seed++);
-  }
-  return Stereo(mono);
-}
-
-ClipSamples Synthesize(const Sweep& sweep) {
-  std::vector<double> mono(FramesAt(sweep.length));
-  AddVoice(mono, 0, Glide{sweep.from, sweep.to, mono.size()}, sweep.shape, sweep.volume,
-           0x2545f491u);
-  return Stereo(mono);
 }
 
 WavFormat ReadWavFormat(std::span<const std::uint8_t> bytes) {

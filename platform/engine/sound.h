@@ -14,18 +14,33 @@
 //                    "volume": V} or the same with "note": "C5" / "F#4" / "Bb3" (or a list)
 //                    instead of "freq"; a list is a chord, its notes sharing the volume
 //   {"sweep": {"from": HZ, "to": HZ, "length": S, "shape": SHAPE, "volume": V}}   a glide
+//   {"tune": {"tempo": BPM, "loop": BOOL, "reverb": R, "parts": [PART, ...]}}   music: up to
+//                    8 parts played together, each {"instrument": NAME (or "shape"),
+//                    "volume": V, "pan": P, "gate": G, "notes": "C5 E5:0.5 - G5+B5:2 | ..."}
+//                    (note names, "+" joining a chord, "-" a rest, ":BEATS" a length other
+//                    than one beat, "|" a bar line that is only for reading)
 // SHAPE is "sine", "square", "triangle" or "noise" (for noise, the frequency is the middle
 // of the band of noise heard, so a noise sweep is a whoosh). Ranges: frequencies 20 to 20000
 // Hz, a note 0.01 to 10 s, a rest 0.001 to 10 s, a tone or sweep 0.01 to 60 s, a whole clip
 // at most 60 s, volume 0 to 1, at most 8 notes to a chord. Defaults: 440 Hz, 0.25 s for a
-// note and 0.5 s for a tone or sweep, "sine", volume 0.5. Every note and sweep fades in over
-// 5 ms and out over 20 ms (at most half its length), so nothing clicks.
+// note and 0.5 s for a tone or sweep, "sine", volume 0.5. Every note and sweep of a shape
+// fades in over 5 ms and out over 20 ms (at most half its length; "attack" and "release"
+// give other fades), so nothing clicks.
+//
+// A tone, note, sweep or part may name an "instrument" instead of a shape: a soft timbre
+// with an envelope of its own ("bell", "marimba", "pluck", "flute", "pad", "bass"). Its note
+// strikes, decays as that instrument does and, once let go at the end of its length, rings
+// on for RingSeconds (a sweep's ends within its length). A tune's "reverb" (0 to 1) adds a
+// small room. A tune made to "loop" lasts exactly its beats, the notes still ringing at its
+// end and the room's echo carried round to its start, so it repeats without a seam; any
+// other tune or melody lasts until its last note has rung out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -50,12 +65,23 @@ struct ClipSamples {
 };
 
 enum class Waveform { Sine, Square, Triangle, Noise };
+enum class Instrument { Bell, Marimba, Pluck, Flute, Pad, Bass };
+// How long a note of the instrument rings on once it is let go.
+double RingSeconds(Instrument instrument);
 
 struct Note {
   std::vector<double> freqs;  // none: a rest; more than one: a chord
   double length = 0.25;       // seconds
   Waveform shape = Waveform::Sine;
+  std::optional<Instrument> instrument;  // when set, the shape is not used
   double volume = 0.5;
+  double pan = 0;   // -1 left to 1 right
+  double gate = 1;  // the share of its length the note is held
+  // Fades in and out (a shape's, within the note) or the strike's rise and the ring after
+  // the note is let go (an instrument's); unset: the defaults.
+  std::optional<double> attack, release;
+  // Seconds the note sounds after its start, its ring included.
+  double sounding() const;
 };
 
 struct SoundFile {
@@ -64,15 +90,25 @@ struct SoundFile {
 // Notes one after the other (a tone is one note).
 struct Melody {
   std::vector<Note> notes;
-  double length() const;
+  double length() const;  // until the last note has rung out
 };
 struct Sweep {
   double from = 440, to = 440;  // Hz, glided along evenly in pitch
   double length = 0.5;
   Waveform shape = Waveform::Sine;
+  std::optional<Instrument> instrument;
   double volume = 0.5;
+  std::optional<double> attack, release;
 };
-using SoundSource = std::variant<SoundFile, Melody, Sweep>;
+// Parts played together, each a line of notes one after the other (lengths in seconds).
+struct Tune {
+  std::vector<std::vector<Note>> parts;
+  bool loop = false;
+  double reverb = 0;
+  double beats() const;  // seconds of the longest part's notes, without their ring
+  double length() const;
+};
+using SoundSource = std::variant<SoundFile, Melody, Sweep, Tune>;
 
 // Reads a sounds.json entry; throws SoundError naming the member and what is wrong.
 SoundSource ParseSound(const nlohmann::json& entry);
@@ -82,6 +118,7 @@ double NoteFrequency(const std::string& name);
 
 ClipSamples Synthesize(const Melody& melody);
 ClipSamples Synthesize(const Sweep& sweep);
+ClipSamples Synthesize(const Tune& tune);
 
 // What a WAV file holds, read from its header; the samples are not converted.
 struct WavFormat {

@@ -2,7 +2,9 @@
 #include "platform/window/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <system_error>
 #include <variant>
 
 #include "platform/engine/math.h"
@@ -21,40 +23,81 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-std::shared_ptr<const ClipSamples> ClipCache::Of(const engine::AudioClip& clip, engine::Log& log) {
+namespace {
+
+ClipSamples Make(const nlohmann::json& source, const std::filesystem::path& root) {
+  return std::visit(
+      Overloaded{[&](const engine::SoundFile& file) {
+                   return engine::LoadWav(engine::FileInside(root, file.path));
+                 },
+                 [](const auto& generated) { return engine::Synthesize(generated); }},
+      engine::ParseSound(source));
+}
+
+}  // namespace
+
+ClipCache::Entry& ClipCache::Find(const engine::AudioClip& clip, engine::Log& log) {
   if (auto it = clips_.find(&clip); it != clips_.end()) return it->second;
-  auto samples = std::make_shared<ClipSamples>();
-  if (clip.problem.empty()) {
+  Entry& entry = clips_[&clip];
+  entry.samples = silence_;
+  if (!clip.problem.empty()) return entry;
+  if (clip.length > kMakeAsideSeconds) {
     try {
-      *samples = std::visit(
-          Overloaded{[&](const engine::SoundFile& file) {
-                       return engine::LoadWav(engine::FileInside(root_, file.path));
-                     },
-                     [](const auto& generated) { return engine::Synthesize(generated); }},
-          engine::ParseSound(clip.source));
-    } catch (const std::exception& e) {
-      log.Warning("sound \"" + clip.name + "\": " + e.what() + "; it stays silent");
-      samples->samples.clear();
+      entry.making = std::async(std::launch::async, Make, clip.source, root_);
+      return entry;
+    } catch (const std::system_error&) {
+      // No thread to be had (a browser without them): made here after all.
     }
   }
-  return clips_.emplace(&clip, std::move(samples)).first->second;
+  try {
+    entry.samples = std::make_shared<const ClipSamples>(Make(clip.source, root_));
+  } catch (const std::exception& e) {
+    log.Warning("sound \"" + clip.name + "\": " + e.what() + "; it stays silent");
+  }
+  return entry;
+}
+
+void ClipCache::Collect(const engine::AudioClip& clip, Entry& entry, engine::Log& log) {
+  try {
+    entry.samples = std::make_shared<const ClipSamples>(entry.making.get());
+  } catch (const std::exception& e) {
+    log.Warning("sound \"" + clip.name + "\": " + e.what() + "; it stays silent");
+  }
+}
+
+std::shared_ptr<const ClipSamples> ClipCache::Of(const engine::AudioClip& clip, engine::Log& log) {
+  Entry& entry = Find(clip, log);
+  if (entry.making.valid() &&
+      entry.making.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    Collect(clip, entry, log);
+  return entry.samples;
+}
+
+std::shared_ptr<const ClipSamples> ClipCache::Ready(const engine::AudioClip& clip,
+                                                    engine::Log& log) {
+  Entry& entry = Find(clip, log);
+  if (entry.making.valid()) Collect(clip, entry, log);
+  return entry.samples;
 }
 
 void Mixer::Update(const std::vector<Voice>& voices, bool paused) {
   std::lock_guard lock(mutex_);
   paused_ = paused;
   std::vector<Stream> next;
-  next.reserve(voices.size());
+  next.reserve(voices.size() + streams_.size());
+  std::vector<bool> kept(streams_.size(), false);
   for (const auto& v : voices) {
     if (!v.clip) continue;
     const double enginePosition = v.time * kMixRate;
     auto it = std::find_if(streams_.begin(), streams_.end(),
                            [&](const Stream& s) { return s.voice.id == v.id; });
     if (it == streams_.end()) {
-      next.push_back({v, enginePosition, v.volume, false});
+      next.push_back({v, enginePosition, v.volume, false, false});
       continue;
     }
+    kept[static_cast<std::size_t>(it - streams_.begin())] = true;
     Stream s = std::move(*it);
+    s.stopping = false;
     const double frames = static_cast<double>(v.clip->frames());
     if (v.loop && frames > 0) s.position = std::fmod(s.position, frames);
     double drift = std::abs(s.position - enginePosition);
@@ -66,6 +109,14 @@ void Mixer::Update(const std::vector<Voice>& voices, bool paused) {
     s.voice = v;
     next.push_back(std::move(s));
   }
+  // What is no longer listed fades out over the next buffer rather than stopping dead.
+  for (std::size_t i = 0; i < streams_.size(); ++i)
+    if (!kept[i] && !streams_[i].ended && streams_[i].gain > 0) {
+      Stream s = std::move(streams_[i]);
+      s.stopping = true;
+      s.voice.volume = 0;
+      next.push_back(std::move(s));
+    }
   streams_ = std::move(next);
 }
 
@@ -79,7 +130,11 @@ void Mixer::Mix(float* out, int frames) {
     const float target = engine::math::Clamp01(s.voice.volume);
     const float from = s.gain;
     s.gain = target;
-    if (s.ended || length <= 0) continue;
+    if (s.ended || length <= 0) {
+      s.ended = s.ended || s.stopping;
+      continue;
+    }
+    if (s.stopping) s.ended = true;  // after this buffer's fade
     const double step = s.voice.pitch > 0 ? s.voice.pitch : 0;
     for (int i = 0; i < frames; ++i) {
       if (s.position >= length) {
@@ -102,7 +157,20 @@ void Mixer::Mix(float* out, int frames) {
       s.position += step;
     }
   }
-  for (int i = 0; i < frames * kMixChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  std::erase_if(streams_, [](const Stream& s) { return s.stopping && s.ended; });
+  if (!limit_) return;
+  // The limiter: the gain drops at once to keep a frame under the limit, and recovers
+  // smoothly.
+  const float recover = 1 - static_cast<float>(std::exp(-1 / (kLimiterRelease * kMixRate)));
+  for (int i = 0; i < frames; ++i) {
+    float* frame = out + static_cast<std::ptrdiff_t>(i) * kMixChannels;
+    float peak = 0;
+    for (int c = 0; c < kMixChannels; ++c) peak = std::max(peak, std::abs(frame[c]));
+    limiterGain_ += (1 - limiterGain_) * recover;
+    if (peak * limiterGain_ > kLimit) limiterGain_ = kLimit / peak;
+    for (int c = 0; c < kMixChannels; ++c)
+      frame[c] = std::clamp(frame[c] * limiterGain_, -1.0f, 1.0f);
+  }
 }
 
 std::vector<float> Mixer::Render(int frames) {
@@ -113,9 +181,16 @@ std::vector<float> Mixer::Render(int frames) {
   return out;
 }
 
+void Mixer::SetLimiter(bool on) {
+  std::lock_guard lock(mutex_);
+  limit_ = on;
+  limiterGain_ = 1;
+}
+
 std::size_t Mixer::streamCount() const {
   std::lock_guard lock(mutex_);
-  return streams_.size();
+  return static_cast<std::size_t>(
+      std::count_if(streams_.begin(), streams_.end(), [](const Stream& s) { return !s.stopping; }));
 }
 
 void CollectVoices(const std::vector<engine::Audio::Voice>& playing, ClipCache& clips,

@@ -1,7 +1,8 @@
-// Sounds as sounds.json describes them: tones, notes (melodies, chords, rests) and sweeps
-// synthesised with their pitch, length, volume and soft ends; every mistake named by its
-// member; WAV files of every PCM and float format decoded into the clip format, and damaged
-// ones refused with a reason.
+// Sounds as sounds.json describes them: tones, notes (melodies, chords, rests), sweeps and
+// tunes synthesised with their pitch, length, volume and soft ends, instruments that strike,
+// decay and ring on, tunes whose parts play together on the beat and loops without a seam;
+// every mistake named by its member; WAV files of every PCM and float format decoded into
+// the clip format, and damaged ones refused with a reason.
 #include "platform/engine/sound.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,133 @@ TEST(Sound, SweepsGlideInPitchAndNoiseMovesItsBand) {
   EXPECT_EQ(Make(whoosh).samples, noise.samples) << "the same clip every time";
 }
 
+// The amplitude at `freq` in the left channel's frames [from, to) (a Goertzel filter).
+double Strength(const ClipSamples& c, std::size_t from, std::size_t to, double freq) {
+  const double w = 2 * 3.14159265358979323846 * freq / kClipRate;
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double s0 = c.samples[i * 2] + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / static_cast<double>(to - from);
+}
+
+// The RMS of the left channel in frames [from, to).
+double Rms(const ClipSamples& c, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += double(c.samples[i * 2]) * c.samples[i * 2];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST(Sound, InstrumentsStrikeDecayAndRingOnAfterTheirNote) {
+  struct Case {
+    const char* instrument;
+    bool sustains;  // holds its level while held, rather than dying away
+  };
+  for (const auto& c : std::vector<Case>{{"bell", false}, {"marimba", false}, {"pluck", false},
+                                         {"bass", false}, {"flute", true}, {"pad", true}}) {
+    SCOPED_TRACE(c.instrument);
+    const json entry{{"notes", {{{"note", "A3"}, {"length", 1.0}, {"volume", 0.6},
+                                 {"instrument", c.instrument}}}}};
+    const auto source = engine::ParseSound(entry);
+    const auto& melody = std::get<engine::Melody>(source);
+    const double ring = engine::RingSeconds(*melody.notes[0].instrument);
+    EXPECT_DOUBLE_EQ(melody.length(), 1.0 + ring) << "it rings on after its second";
+    const auto clip = engine::Synthesize(melody);
+    ASSERT_NEAR(static_cast<double>(clip.frames()), (1.0 + ring) * kClipRate, 1);
+    EXPECT_LE(Peak(clip, 0, clip.frames()), 0.6f) << "never past its volume";
+    EXPECT_EQ(clip.samples[0], 0) << "it rises from silence";
+    EXPECT_GT(Strength(clip, At(0.3), At(0.8), 220), 5 * Strength(clip, At(0.3), At(0.8), 233))
+        << "A3 is 220 Hz";
+    const double early = Rms(clip, At(0.3), At(0.4)), late = Rms(clip, At(0.85), At(0.95));
+    if (c.sustains)
+      EXPECT_NEAR(late / early, 1, 0.1);
+    else
+      EXPECT_LT(late, early * 0.8) << "struck things die away";
+    EXPECT_GT(Rms(clip, At(1.0), At(1.0 + ring / 4)), 0) << "let go, it rings";
+    EXPECT_LT(Rms(clip, At(1.0 + ring * 0.75), clip.frames()), late * 0.1) << "and fades out";
+    EXPECT_NEAR(clip.samples.back(), 0, 1e-4);
+  }
+
+  // A struck note's brightness fades first: its overtones die before its fundamental.
+  const auto bell =
+      Make(json::parse(R"({"tone": {"freq": 440, "length": 1, "instrument": "bell"}})"));
+  const auto overtones = [&](double from) {
+    return Strength(bell, At(from), At(from + 0.05), 880) /
+           Strength(bell, At(from), At(from + 0.05), 440);
+  };
+  EXPECT_GT(overtones(0.01), 0.2);
+  EXPECT_LT(overtones(0.8), overtones(0.01) / 2);
+
+  // A sweep of an instrument glides and ends within its length.
+  const auto pop = Make(json::parse(
+      R"({"sweep": {"from": 300, "to": 1200, "length": 0.2, "instrument": "marimba"}})"));
+  EXPECT_EQ(pop.frames(), At(0.2));
+  EXPECT_LT(Crossings(pop, 0, At(0.05)) * 2, Crossings(pop, At(0.1), At(0.15)));
+}
+
+TEST(Sound, TunesPlayTheirPartsTogetherOnTheBeat) {
+  // 120 beats a minute: half a second a beat. Plain shapes stop at their length exactly.
+  const auto tune = json::parse(R"({"tune": {"tempo": 120, "parts": [
+      {"shape": "sine", "volume": 0.4, "notes": "A4 - | A4:0.5 -:0.5"},
+      {"shape": "sine", "volume": 0.2, "pan": 1, "notes": "-:2 A3+E4:2"}]}})");
+  const auto source = engine::ParseSound(tune);
+  const auto& parsed = std::get<engine::Tune>(source);
+  EXPECT_DOUBLE_EQ(parsed.length(), 2.0);
+  const auto clip = Make(tune);
+  ASSERT_EQ(clip.frames(), At(2.0));
+  EXPECT_NEAR(Crossings(clip, 0, At(0.5)), 220, 2);
+  EXPECT_NEAR(Peak(clip, At(0.1), At(0.4)), 0.4f, 1e-3);
+  EXPECT_EQ(Peak(clip, At(0.5), At(1.0)), 0) << "the rest";
+  EXPECT_NEAR(Crossings(clip, At(1.0), At(1.25)), 110, 2) << "half a beat of A4";
+  // The second part comes in on beat 3, panned right: the left hears nothing of it.
+  EXPECT_EQ(Peak(clip, At(1.3), At(2.0)), 0);
+  float right = 0;
+  for (std::size_t i = At(1.3); i < At(1.9); ++i) right = std::max(right, std::abs(clip.samples[i * 2 + 1]));
+  EXPECT_GT(right, 0.1f);
+  EXPECT_LE(right, 0.2f + 1e-4) << "a chord shares its part's volume";
+
+  // The parts simply add up: a tune of two parts is the sum of each alone.
+  const auto one = Make(json::parse(R"({"tune": {"parts": [{"instrument": "pluck", "notes": "C4 E4"}]}})"));
+  const auto two = Make(json::parse(R"({"tune": {"parts": [{"instrument": "bass", "notes": "C2:2"}]}})"));
+  const auto both = Make(json::parse(R"({"tune": {"parts": [
+      {"instrument": "pluck", "notes": "C4 E4"}, {"instrument": "bass", "notes": "C2:2"}]}})"));
+  ASSERT_EQ(both.frames(), std::max(one.frames(), two.frames()));
+  for (std::size_t i = 0; i < both.samples.size(); i += 997) {
+    const float a = i < one.samples.size() ? one.samples[i] : 0;
+    const float b = i < two.samples.size() ? two.samples[i] : 0;
+    ASSERT_NEAR(both.samples[i], a + b, 1e-5) << i;
+  }
+}
+
+TEST(Sound, ALoopingTuneCarriesItsRingAndEchoRoundToItsStart) {
+  // Two beats of a pad whose ring and the room's echo run past the loop's end.
+  const auto loop = Make(json::parse(R"({"tune": {"tempo": 120, "loop": true, "reverb": 0.5,
+      "parts": [{"instrument": "pad", "notes": "C4+E4+G4 A3+C4+E4"}]}})"));
+  ASSERT_EQ(loop.frames(), At(1.0)) << "exactly its beats";
+  EXPECT_GT(Peak(loop, 0, 100), 0.01f) << "the end is heard again at the start";
+  // Round the seam the clip moves no more from one frame to the next than anywhere else.
+  float largest = 0;
+  for (std::size_t i = 1; i < loop.samples.size(); ++i)
+    largest = std::max(largest, std::abs(loop.samples[i] - loop.samples[i - 2 < i ? i - 2 : 0]));
+  for (int c = 0; c < 2; ++c)
+    EXPECT_LE(std::abs(loop.samples[static_cast<std::size_t>(c)] -
+                       loop.samples[loop.samples.size() - 2 + static_cast<std::size_t>(c)]),
+              largest)
+        << c;
+
+  // Played once, the same tune rings out and its echo with it.
+  const auto once = engine::ParseSound(json::parse(R"({"tune": {"tempo": 120, "reverb": 0.5,
+      "parts": [{"instrument": "pad", "notes": "C4+E4+G4 A3+C4+E4"}]}})"));
+  const double ring = engine::RingSeconds(engine::Instrument::Pad);
+  EXPECT_GT(std::get<engine::Tune>(once).length(), 1.0 + ring);
+  const auto clip = std::get<engine::Tune>(once);
+  const auto samples = engine::Synthesize(clip);
+  EXPECT_GT(Rms(samples, At(1.0 + ring), At(1.0 + ring + 0.1)), 1e-4) << "the echo";
+  EXPECT_NEAR(samples.samples.back(), 0, 1e-3);
+}
+
 TEST(Sound, EveryMistakeNamesTheMember) {
   struct Case {
     const char* entry;
@@ -149,9 +277,9 @@ TEST(Sound, EveryMistakeNamesTheMember) {
   };
   const std::vector<Case> cases = {
       {R"("beep")", "a sound is an object"},
-      {R"({})", "give one of \"file\", \"tone\", \"notes\" and \"sweep\""},
+      {R"({})", "give one of \"file\", \"tone\", \"notes\", \"sweep\" and \"tune\""},
       {R"({"tone": {}, "notes": []})", "give only one of"},
-      {R"({"tune": {}})", "unknown member \"tune\""},
+      {R"({"song": {}})", "unknown member \"song\""},
       {R"({"file": ""})", "\"file\" is the path of a WAV file"},
       {R"({"file": "a.wav", "length": 2})", "\"length\" beside the source"},
       {R"({"tone": {"freq": 30000}})", "tone: \"freq\" is a number from 20 to 20000"},
@@ -181,6 +309,32 @@ TEST(Sound, EveryMistakeNamesTheMember) {
       {R"({"sweep": {"from": 100, "to": 200, "length": 0}})", "sweep: \"length\""},
       {R"({"sweep": {"from": 100, "to": 200, "filter": 3}})", "sweep: unknown member \"filter\""},
       {R"({"sweep": [100, 200]})", "\"sweep\" is an object"},
+      {R"({"tone": {"instrument": "kazoo"}})", "tone: \"instrument\" is \"bell\""},
+      {R"({"tone": {"instrument": "bell", "shape": "sine"}})", "give \"shape\" or \"instrument\""},
+      {R"({"notes": [{"note": "C5", "release": 0}]})", "note 0: \"release\" is a number"},
+      {R"({"sweep": {"from": 100, "to": 200, "attack": -1}})", "sweep: \"attack\""},
+      {R"({"tune": []})", "\"tune\" is an object"},
+      {R"({"tune": {"parts": []}})", "tune: \"parts\" is a list of 1 to 8 parts"},
+      {R"({"tune": {"tempo": 5, "parts": [{"notes": "C5"}]}})", "tune: \"tempo\" is a number"},
+      {R"({"tune": {"loop": 1, "parts": [{"notes": "C5"}]}})", "tune: \"loop\" is true or false"},
+      {R"({"tune": {"reverb": 2, "parts": [{"notes": "C5"}]}})", "tune: \"reverb\""},
+      {R"({"tune": {"speed": 2, "parts": [{"notes": "C5"}]}})", "tune: unknown member \"speed\""},
+      {R"({"tune": {"parts": ["C5"]}})", "tune: part 0: a part is an object"},
+      {R"({"tune": {"parts": [{"notes": ["C5"]}]}})", "tune: part 0: \"notes\" is a text"},
+      {R"({"tune": {"parts": [{"notes": " | "}]}})", "tune: part 0: \"notes\" holds no notes"},
+      {R"({"tune": {"parts": [{"notes": "C5", "octave": 1}]}})",
+       "tune: part 0: unknown member \"octave\""},
+      {R"({"tune": {"parts": [{"notes": "C5", "gate": 0}]}})", "tune: part 0: \"gate\""},
+      {R"({"tune": {"parts": [{"notes": "C5", "pan": 2}]}})", "tune: part 0: \"pan\""},
+      {R"({"tune": {"parts": [{"notes": "C5"}, {"notes": "C5 H4"}]}})",
+       "tune: part 1: note 1 \"H4\": \"H4\" is not a note name"},
+      {R"({"tune": {"parts": [{"notes": "C5 E5+Gb5+ A5"}]}})", "note 1 \"E5+Gb5+\": \"\" is not"},
+      {R"({"tune": {"parts": [{"notes": "C5:x"}]}})", "note 0 \"C5:x\": the beats after \":\""},
+      {R"({"tune": {"parts": [{"notes": "C5:0"}]}})", "note 0 \"C5:0\": the beats"},
+      {R"({"tune": {"parts": [{"notes": "C5:"}]}})", "note 0 \"C5:\": the beats"},
+      {R"({"tune": {"parts": [{"notes": "C4+D4+E4+F4+G4+A4+B4+C5+D5"}]}})", "a chord has 1 to 8"},
+      {R"({"tune": {"parts": [{"notes": "- -:3"}]}})", "tune: its parts are all rests"},
+      {R"({"tune": {"tempo": 20, "parts": [{"notes": "C5:30"}]}})", "more than 60"},
   };
   for (const auto& c : cases) {
     try {

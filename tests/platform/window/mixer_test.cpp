@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -116,9 +117,13 @@ TEST(Sound, TheMixerPlaysOneStreamPerSoundAtItsVolume) {
   out = MixFrames(mixer, 3);
   EXPECT_NEAR(out[4], 4 / 100000.0f, 1e-6);
 
-  // A sound no longer listed stops; the list may be empty.
+  // A sound no longer listed stops, fading out over the next buffer (no click); the list may
+  // be empty.
   mixer.Update({}, false);
   EXPECT_EQ(mixer.streamCount(), 0u);
+  out = MixFrames(mixer, 10);
+  EXPECT_GT(out[0], 0);
+  EXPECT_EQ(out[18], 0);
   EXPECT_EQ(MixFrames(mixer, 10)[0], 0);
 }
 
@@ -137,12 +142,54 @@ TEST(Sound, LoopsWrapOneShotsEndAndThePauseHoldsEverything) {
   EXPECT_NEAR(MixFrames(mixer, 1)[0], 30 / 100000.0f, 1e-5);
 
   // A volume change is ramped over one buffer, not jumped.
-  mixer.Update({{5, Constant(1, 1000), 0, 1, 1, false}}, false);
+  mixer.Update({{5, Constant(0.8f, 1000), 0, 1, 1, false}}, false);
   MixFrames(mixer, 10);
-  mixer.Update({{5, Constant(1, 1000), 0, 0, 1, false}}, false);
+  mixer.Update({{5, Constant(0.8f, 1000), 0, 0, 1, false}}, false);
   out = MixFrames(mixer, 10);
-  EXPECT_NEAR(out[0], 0.9f, 1e-5);
+  EXPECT_NEAR(out[0], 0.72f, 1e-5);
   EXPECT_NEAR(out[18], 0, 1e-5);
+}
+
+TEST(Sound, SoundsThatMeetAreTurnedDownTogetherRatherThanClipped) {
+  Mixer mixer;
+  const int tenth = kMixRate / 10;
+  mixer.Update({{1, Constant(0.7f, tenth), 0, 1, 1, false},
+                {2, Constant(0.7f, tenth), 0, 1, 1, false},
+                {3, Constant(0.2f, kMixRate * 2), 0, 1, 1, false}},
+               false);
+  auto out = mixer.Render(tenth);
+  EXPECT_LE(*std::max_element(out.begin(), out.end()), Mixer::kLimit + 1e-6f);
+  EXPECT_NEAR(out[out.size() / 2], Mixer::kLimit, 1e-4) << "1.6 in all, held at the limit";
+  // Once the loud ones are over the quiet one comes back up to its own level, smoothly.
+  out = mixer.Render(tenth);
+  EXPECT_LT(out[0], 0.2f * 0.7f);
+  for (std::size_t i = 2; i < out.size(); i += 2) ASSERT_GE(out[i], out[i - 2] - 1e-7f) << i;
+  out = mixer.Render(kMixRate / 2);
+  EXPECT_NEAR(out.back(), 0.2f, 0.002f);
+}
+
+TEST(Sound, ALongClipIsMadeAsideAndItsStreamWaitsSilentForIt) {
+  testing_support::TempFolder folder;
+  engine::Log log;
+  window::ClipCache cache(folder.path());
+  const engine::AudioClip tune{
+      "Tune", 12, json::parse(R"({"tune": {"tempo": 120, "loop": true, "parts": [
+          {"instrument": "pad", "notes": "C4+E4+G4:4 F4+A4+C5:4 G4+B4+D5:4 C4+E4+G4:12"}]}})")};
+  ASSERT_GT(tune.length, window::ClipCache::kMakeAsideSeconds);
+  const auto first = cache.Of(tune, log);  // never waits
+  const auto ready = cache.Ready(tune, log);
+  EXPECT_EQ(ready->frames(), static_cast<std::size_t>(12 * kMixRate));
+  EXPECT_TRUE(first->frames() == 0 || first == ready);
+  EXPECT_EQ(cache.Of(tune, log), ready) << "made once";
+
+  // The mixer keeps a stream whose clip is still being made, silent, then plays it from
+  // where the engine has it.
+  Mixer mixer;
+  mixer.Update({{1, std::make_shared<ClipSamples>(), 0.5, 1, 1, true}}, false);
+  EXPECT_EQ(mixer.streamCount(), 1u);
+  EXPECT_EQ(MixFrames(mixer, 100)[10], 0);
+  mixer.Update({{1, Ramp(48000), 0.5, 1, 1, true}}, false);
+  EXPECT_NEAR(MixFrames(mixer, 1)[0], 24000 / 100000.0f, 1e-6);
 }
 
 }  // namespace
