@@ -62,10 +62,10 @@ void Gather(engine::World& world, const nlohmann::json& document, const std::str
         std::vector<const engine::AudioClip*> clips{manager->buttonClickSound, manager->wrongSound,
                                                     manager->PannalCloseClip,
                                                     manager->PannalOpenClip};
-        clips.insert(clips.end(), manager->colorClickSound.begin(),
-                     manager->colorClickSound.end());
+        clips.insert(clips.end(), manager->colorClickSound.begin(), manager->colorClickSound.end());
         for (const auto* clip : clips)
-          if (clip) found.managerEffects.push_back({clip->name, false, 1, where + ": SoundManager"});
+          if (clip)
+            found.managerEffects.push_back({clip->name, false, 1, where + ": SoundManager"});
       }
       if (const auto* gm = dynamic_cast<const game::GameManager*>(component.get()))
         found.effectLevel = gm->SfxSoundLevel;
@@ -88,7 +88,8 @@ std::vector<double> WindowPowers(const std::vector<float>& stereo, std::size_t f
   std::vector<double> squares(total + 1, 0);  // running sums of the frames' powers
   for (std::size_t i = 0; i < total; ++i) {
     double p = 0;
-    for (int c = 0; c < kChannels; ++c) p += double(stereo[i * kChannels + c]) * stereo[i * kChannels + c];
+    for (int c = 0; c < kChannels; ++c)
+      p += double(stereo[i * kChannels + c]) * stereo[i * kChannels + c];
     squares[i + 1] = squares[i] + p / kChannels;
   }
   std::vector<double> out;
@@ -187,8 +188,8 @@ std::vector<PlayedSound> ShippedSounds(const engine::Registry& registry,
   return out;
 }
 
-std::vector<float> RenderPlayed(engine::Resources& resources, const std::string& clip,
-                                float volume, bool loop, double seconds) {
+std::vector<float> RenderPlayed(engine::Resources& resources, const std::string& clip, float volume,
+                                bool loop, double seconds) {
   const engine::AudioClip* found = resources.FindClip(clip);
   if (!found) return {};
   engine::Log log;
@@ -205,8 +206,8 @@ SoundReport MakeSoundReport(const engine::Registry& registry, engine::Resources&
   SoundReport report;
   report.musicDb = std::numeric_limits<double>::infinity();
   for (const auto& sound : ShippedSounds(registry, resources)) {
-    report.lines.push_back({sound, Measure(RenderPlayed(resources, sound.clip, sound.volume,
-                                                        sound.music))});
+    report.lines.push_back(
+        {sound, Measure(RenderPlayed(resources, sound.clip, sound.volume, sound.music))});
     if (sound.music) report.musicDb = std::min(report.musicDb, report.lines.back().played.rmsDb);
   }
   if (!std::isfinite(report.musicDb)) report.problems.push_back("no music is played");
@@ -232,14 +233,12 @@ SoundReport MakeSoundReport(const engine::Registry& registry, engine::Resources&
                                 " dB above the music as " + line.sound.where +
                                 " plays it, more than " + Fixed(kMaxEffectAboveMusicDb));
   }
-  std::sort(effects.begin(), effects.end(), [](const auto* a, const auto* b) {
-    return a->played.peakDb > b->played.peakDb;
-  });
+  std::sort(effects.begin(), effects.end(),
+            [](const auto* a, const auto* b) { return a->played.peakDb > b->played.peakDb; });
   // Each through the mixer and summed here, before the mixer's limiter would step in: the
   // balance itself must leave room.
-  std::vector<const SoundReport::Line*> together(effects.begin(),
-                                                 effects.begin() + std::min<std::ptrdiff_t>(
-                                                                       2, std::ssize(effects)));
+  std::vector<const SoundReport::Line*> together(
+      effects.begin(), effects.begin() + std::min<std::ptrdiff_t>(2, std::ssize(effects)));
   double seconds = 0.5;
   for (const auto* line : together) seconds = std::max(seconds, line->played.seconds);
   if (loudestMusic) together.push_back(loudestMusic);
@@ -266,9 +265,9 @@ void PrintSoundReport(const SoundReport& report, std::ostream& out) {
   for (const auto& [sound, played] : report.lines) {
     out << std::left << std::setw(18) << sound.clip << std::setw(8)
         << (sound.music ? "music" : "effect") << std::right << std::setw(7)
-        << Fixed(sound.volume, 2) << std::setw(7) << Fixed(played.seconds, 2) << "s"
-        << std::setw(8) << Fixed(played.peakDb) << std::setw(8) << Fixed(played.rmsDb)
-        << std::setw(9) << Fixed(played.loudestDb) << std::setw(12)
+        << Fixed(sound.volume, 2) << std::setw(7) << Fixed(played.seconds, 2) << "s" << std::setw(8)
+        << Fixed(played.peakDb) << std::setw(8) << Fixed(played.rmsDb) << std::setw(9)
+        << Fixed(played.loudestDb) << std::setw(12)
         << (sound.music ? std::string("") : Fixed(played.loudestDb - report.musicDb)) << "  "
         << sound.where << "\n";
   }
@@ -288,8 +287,8 @@ void PrintSoundDetail(const std::string& name, const std::vector<float>& stereo,
                       std::ostream& out) {
   const Levels levels = Measure(stereo);
   out << name << ": " << Fixed(levels.seconds, 2) << " s, peak " << Fixed(levels.peakDb)
-      << " dBFS, RMS " << Fixed(levels.rmsDb) << " dBFS, loudest 100 ms "
-      << Fixed(levels.loudestDb) << " dBFS\n";
+      << " dBFS, RMS " << Fixed(levels.rmsDb) << " dBFS, loudest 100 ms " << Fixed(levels.loudestDb)
+      << " dBFS\n";
   out << "envelope (dBFS every 50 ms):";
   const auto powers = WindowPowers(stereo, kRate / 20, kRate / 20);
   for (const double p : powers) out << " " << Fixed(Db(std::sqrt(p)), 0);

@@ -49,8 +49,8 @@ std::vector<PlayedSound> ShippedSounds(const engine::Registry& registry,
 // One clip at `volume` through the window's mixer in the device's buffer size, from its start
 // for `seconds` (its own length when 0), as the audio callback would hear it but for the
 // limiter, which is off so that what the sound itself reaches is measured.
-std::vector<float> RenderPlayed(engine::Resources& resources, const std::string& clip,
-                                float volume, bool loop, double seconds = 0);
+std::vector<float> RenderPlayed(engine::Resources& resources, const std::string& clip, float volume,
+                                bool loop, double seconds = 0);
 
 struct SoundReport {
   struct Line {
@@ -68,8 +68,7 @@ SoundReport MakeSoundReport(const engine::Registry& registry, engine::Resources&
 void PrintSoundReport(const SoundReport& report, std::ostream& out);
 
 // The loudness over time (every 50 ms) and across octave bands of one rendered sound.
-void PrintSoundDetail(const std::string& name, const std::vector<float>& stereo,
-                      std::ostream& out);
+void PrintSoundDetail(const std::string& name, const std::vector<float>& stereo, std::ostream& out);
 // 16-bit stereo PCM at the mixer's rate; false when the file cannot be written.
 bool WriteWav(const std::filesystem::path& file, const std::vector<float>& stereo);
 

@@ -35,9 +35,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string value = argv[++i];
-    if (option == "--assets") assets = value;
-    else if (option == "--wav") wav = value;
-    else detail = value;
+    if (option == "--assets")
+      assets = value;
+    else if (option == "--wav")
+      wav = value;
+    else
+      detail = value;
   }
   try {
     engine::Resources resources(assets);

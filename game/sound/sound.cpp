@@ -43,7 +43,8 @@ void SoundManager::ApplyStoredSwitch() {
   if (!keys::NotZero(world().prefs(), keys::kSoundOnOffSettingPanel)) return;
   SOUNDBTN::val = 0;
   world().audio().SetMasterVolume(0);
-  world().log().Info("SoundManager: the settings' stored sound switch is off; the game starts silent");
+  world().log().Info(
+      "SoundManager: the settings' stored sound switch is off; the game starts silent");
 }
 
 void SoundManager::OnDestroy() {

@@ -52,7 +52,7 @@ Waveform ParseShape(const nlohmann::json& obj, const std::string& what) {
 }
 
 constexpr std::pair<const char*, Instrument> kInstruments[] = {
-    {"bell", Instrument::Bell}, {"marimba", Instrument::Marimba}, {"pluck", Instrument::Pluck},
+    {"bell", Instrument::Bell},   {"marimba", Instrument::Marimba}, {"pluck", Instrument::Pluck},
     {"flute", Instrument::Flute}, {"pad", Instrument::Pad},         {"bass", Instrument::Bass}};
 
 // What a note, tone, sweep or part sounds like: a shape or an instrument, and its fades.
@@ -205,8 +205,7 @@ Note ParseBeat(const std::string& word, double secondsPerBeat, const std::string
     const std::string number = word.substr(colon + 1);
     char* end = nullptr;
     beats = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-    if (number.empty() || *end != '\0' || !std::isfinite(beats) || beats <= 0 ||
-        beats > kMaxBeats)
+    if (number.empty() || *end != '\0' || !std::isfinite(beats) || beats <= 0 || beats > kMaxBeats)
       throw SoundError(what + ": the beats after \":\" are a number above 0 and at most " +
                        Format(kMaxBeats));
   }
@@ -228,10 +227,12 @@ Note ParseBeat(const std::string& word, double secondsPerBeat, const std::string
   return note;
 }
 
-std::vector<Note> ParsePart(const nlohmann::json& j, double secondsPerBeat, const std::string& what) {
+std::vector<Note> ParsePart(const nlohmann::json& j, double secondsPerBeat,
+                            const std::string& what) {
   if (!j.is_object())
-    throw SoundError(what + ": a part is an object such as {\"instrument\": \"bell\", "
-                            "\"notes\": \"C5 E5 G5:2\"}");
+    throw SoundError(what +
+                     ": a part is an object such as {\"instrument\": \"bell\", "
+                     "\"notes\": \"C5 E5 G5:2\"}");
   OnlyMembers(j, {"instrument", "shape", "volume", "pan", "gate", "notes", "attack", "release"},
               what);
   Voicing voicing = ParseVoicing(j, what);

@@ -193,13 +193,13 @@ struct Partial {
 // a few partials off the harmonics give a bell or a wooden bar its colour.
 struct Timbre {
   CycleTable bright, mellow;
-  double brightDecay;  // seconds for the bright harmonics to give way to the mellow ones
-  double decay;        // seconds to fall to 1/e while held; 0: it holds
+  double brightDecay = 0;  // seconds for the bright harmonics to give way to the mellow ones
+  double decay = 0;        // seconds to fall to 1/e while held; 0: it holds
   std::vector<Partial> partials;
-  double attack;   // seconds to full strength
-  double ring;     // seconds it rings on once let go
-  double vibrato;  // depth in semitones, coming in after a moment; 0: none
-  double chorus;   // cents between two copies a little apart in pitch; 0: one copy
+  double attack = 0.005;  // seconds to full strength
+  double ring = 0.2;      // seconds it rings on once let go
+  double vibrato = 0;     // depth in semitones, coming in after a moment; 0: none
+  double chorus = 0;      // cents between two copies a little apart in pitch; 0: one copy
 };
 
 std::vector<double> Falling(int count, double tilt) {
@@ -212,21 +212,47 @@ const Timbre& TimbreOf(Instrument instrument) {
   // Soft timbres for a child's ears: few and gentle upper partials, which fade first.
   static const std::array<Timbre, 6> kTimbres{{
       // Bell: a celesta's sweet harmonics with a touch of a bell's inharmonic ones.
-      {CycleTable({1, 0.3, 0.1}), CycleTable({1, 0.1}), 0.3, 1.4,
-       {{4.16, 0.06, 0.18}, {5.43, 0.03, 0.12}}, 0.002, 0.9, 0, 0},
+      {.bright = CycleTable({1, 0.3, 0.1}),
+       .mellow = CycleTable({1, 0.1}),
+       .brightDecay = 0.3,
+       .decay = 1.4,
+       .partials = {{4.16, 0.06, 0.18}, {5.43, 0.03, 0.12}},
+       .attack = 0.002,
+       .ring = 0.9},
       // Marimba: a wooden bar's round fundamental and its quickly gone fourth partial.
-      {CycleTable({1, 0.05}), CycleTable({1}), 0.2, 0.45, {{3.93, 0.2, 0.07}}, 0.002, 0.25, 0,
-       0},
+      {.bright = CycleTable({1, 0.05}),
+       .mellow = CycleTable({1}),
+       .brightDecay = 0.2,
+       .decay = 0.45,
+       .partials = {{3.93, 0.2, 0.07}},
+       .attack = 0.002,
+       .ring = 0.25},
       // Pluck: a soft string, its higher harmonics dying first.
-      {CycleTable(Falling(8, 1.4)), CycleTable({1, 0.25, 0.08}), 0.25, 1.3, {}, 0.003, 0.35, 0,
-       0},
+      {.bright = CycleTable(Falling(8, 1.4)),
+       .mellow = CycleTable({1, 0.25, 0.08}),
+       .brightDecay = 0.25,
+       .decay = 1.3,
+       .attack = 0.003,
+       .ring = 0.35},
       // Flute: nearly a sine, breathing in and singing with a little vibrato.
-      {CycleTable({1, 0.16, 0.05, 0.02}), CycleTable({1, 0.16, 0.05, 0.02}), 0, 0, {}, 0.06,
-       0.12, 0.12, 0},
+      {.bright = CycleTable({1, 0.16, 0.05, 0.02}),
+       .mellow = CycleTable({1, 0.16, 0.05, 0.02}),
+       .attack = 0.06,
+       .ring = 0.12,
+       .vibrato = 0.12},
       // Pad: a warm chord bed, two copies gently apart, swelling in and out.
-      {CycleTable(Falling(7, 1.6)), CycleTable(Falling(7, 1.6)), 0, 0, {}, 0.25, 0.7, 0, 8},
+      {.bright = CycleTable(Falling(7, 1.6)),
+       .mellow = CycleTable(Falling(7, 1.6)),
+       .attack = 0.25,
+       .ring = 0.7,
+       .chorus = 8},
       // Bass: round and plucked.
-      {CycleTable({1, 0.4, 0.15, 0.05}), CycleTable({1, 0.2}), 0.3, 2.0, {}, 0.006, 0.15, 0, 0},
+      {.bright = CycleTable({1, 0.4, 0.15, 0.05}),
+       .mellow = CycleTable({1, 0.2}),
+       .brightDecay = 0.3,
+       .decay = 2.0,
+       .attack = 0.006,
+       .ring = 0.15},
   }};
   return kTimbres[static_cast<std::size_t>(instrument)];
 }
@@ -242,8 +268,8 @@ const CycleTable& Fitting(const CycleTable& table, const CycleTable& fallback, d
 
 // One strike of an instrument from frame `start`: held for `held` seconds (its pitch gliding
 // as `pitch` says), then ringing on for `ring`.
-void AddStrike(Mix& mix, std::size_t start, const Glide& pitch, const Timbre& timbre,
-               double volume, double held, double attack, double ring, const Pan& pan) {
+void AddStrike(Mix& mix, std::size_t start, const Glide& pitch, const Timbre& timbre, double volume,
+               double held, double attack, double ring, const Pan& pan) {
   const double heldFrames = held * kClipRate;
   const std::size_t frames = FramesAt(held + ring);
   const double ringFrames = ring * kClipRate;
@@ -265,7 +291,9 @@ void AddStrike(Mix& mix, std::size_t start, const Glide& pitch, const Timbre& ti
   const std::size_t room = mix.size() / 2 > start ? mix.size() / 2 - start : 0;
   const std::size_t end = std::min(frames, room);
   double* out = mix.data() + start * 2;
-  const auto wrap = [](double phase) { return phase >= 1 ? phase - static_cast<long>(phase) : phase; };
+  const auto wrap = [](double phase) {
+    return phase >= 1 ? phase - static_cast<long>(phase) : phase;
+  };
   for (int copy = 0; copy < copies; ++copy) {
     const double detune =
         copies == 1 ? 1 : std::exp2((copy == 0 ? -0.5 : 0.5) * timbre.chorus / 1200);
@@ -312,11 +340,11 @@ void AddStrike(Mix& mix, std::size_t start, const Glide& pitch, const Timbre& ti
 }
 
 double AttackOf(const Note& note) {
-  return note.attack.value_or(note.instrument ? TimbreOf(*note.instrument).attack
-                                              : kAttackSeconds);
+  return note.attack.value_or(note.instrument ? TimbreOf(*note.instrument).attack : kAttackSeconds);
 }
 
-double ReleaseOf(const std::optional<Instrument>& instrument, const std::optional<double>& release) {
+double ReleaseOf(const std::optional<Instrument>& instrument,
+                 const std::optional<double>& release) {
   return release.value_or(instrument ? RingSeconds(*instrument) : kReleaseSeconds);
 }
 
@@ -359,8 +387,8 @@ class Room {
       for (std::size_t c = 0; c < kCombs.size(); ++c) {
         auto& comb = combs_[side][c];
         comb.line.assign(kCombs[c] + spread, 0);
-        comb.feedback =
-            std::pow(10.0, -3.0 * static_cast<double>(comb.line.size()) / (kRoomSeconds * kClipRate));
+        comb.feedback = std::pow(
+            10.0, -3.0 * static_cast<double>(comb.line.size()) / (kRoomSeconds * kClipRate));
       }
       for (std::size_t a = 0; a < kAllPasses.size(); ++a)
         allPasses_[side][a].line.assign(kAllPasses[a] + spread, 0);
@@ -409,7 +437,8 @@ void AddRoom(Mix& mix, double amount, bool loop) {
   const double wet = amount * 0.6;
   std::vector<double> echo(mix.size());
   for (int pass = loop ? 0 : 1; pass < 2; ++pass)
-    for (std::size_t i = 0; i < mix.size(); ++i) echo[i] = room.Process(static_cast<int>(i & 1), mix[i]);
+    for (std::size_t i = 0; i < mix.size(); ++i)
+      echo[i] = room.Process(static_cast<int>(i & 1), mix[i]);
   for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += echo[i] * wet;
 }
 

@@ -26,12 +26,11 @@ struct Overloaded : Ts... {
 namespace {
 
 ClipSamples Make(const nlohmann::json& source, const std::filesystem::path& root) {
-  return std::visit(
-      Overloaded{[&](const engine::SoundFile& file) {
-                   return engine::LoadWav(engine::FileInside(root, file.path));
-                 },
-                 [](const auto& generated) { return engine::Synthesize(generated); }},
-      engine::ParseSound(source));
+  return std::visit(Overloaded{[&](const engine::SoundFile& file) {
+                                 return engine::LoadWav(engine::FileInside(root, file.path));
+                               },
+                               [](const auto& generated) { return engine::Synthesize(generated); }},
+                    engine::ParseSound(source));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class Mixer {
   // which it first clears. Where the sum would pass kLimit the whole mix is turned down at
   // once and comes back up over kLimiterRelease, so sounds that meet never clip.
   void Mix(float* out, int frames);
-  static constexpr float kLimit = 0.89f;  // -1 dBFS
+  static constexpr float kLimit = 0.89f;          // -1 dBFS
   static constexpr double kLimiterRelease = 0.1;  // seconds
   // Off, the mix is left as summed, past full scale too: for measuring what the sounds
   // themselves reach. On from the start.

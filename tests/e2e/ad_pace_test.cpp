@@ -26,7 +26,8 @@ constexpr double kPause = 2.5;     // seconds before each touch
 constexpr double kAdGap = 180;     // the shipped NextInterstitialDelay
 
 json Walkthrough(const std::string& scene) {
-  return json::parse(ReadText(fs::path(DOVRENNA_SOURCE_ASSETS) / "walkthroughs" / (scene + ".json")));
+  return json::parse(
+      ReadText(fs::path(DOVRENNA_SOURCE_ASSETS) / "walkthroughs" / (scene + ".json")));
 }
 
 // One script for the whole launch: the start-up, then `bakes` times the home page and the
@@ -73,8 +74,8 @@ TEST(AdPace, SeveralBakesAtAChildsPaceKeepThreeMinutesAfterEveryFullScreenAd) {
   std::ofstream(script) << ChildsPaceScript(kBakes).dump(1);
   const fs::path data = folder.path() / "data";
 
-  const auto run = RunProgram({"--headless", "--trace", "--script", script.string(), "--data-dir",
-                               data.string()});
+  const auto run = RunProgram(
+      {"--headless", "--trace", "--script", script.string(), "--data-dir", data.string()});
   ASSERT_EQ(run.code, 0) << run.err;
   int finales = 0;
   std::istringstream trace(run.out);

@@ -167,11 +167,16 @@ TEST(Sound, InstrumentsStrikeDecayAndRingOnAfterTheirNote) {
     const char* instrument;
     bool sustains;  // holds its level while held, rather than dying away
   };
-  for (const auto& c : std::vector<Case>{{"bell", false}, {"marimba", false}, {"pluck", false},
-                                         {"bass", false}, {"flute", true}, {"pad", true}}) {
+  for (const auto& c : std::vector<Case>{{"bell", false},
+                                         {"marimba", false},
+                                         {"pluck", false},
+                                         {"bass", false},
+                                         {"flute", true},
+                                         {"pad", true}}) {
     SCOPED_TRACE(c.instrument);
-    const json entry{{"notes", {{{"note", "A3"}, {"length", 1.0}, {"volume", 0.6},
-                                 {"instrument", c.instrument}}}}};
+    const json entry{
+        {"notes",
+         {{{"note", "A3"}, {"length", 1.0}, {"volume", 0.6}, {"instrument", c.instrument}}}}};
     const auto source = engine::ParseSound(entry);
     const auto& melody = std::get<engine::Melody>(source);
     const double ring = engine::RingSeconds(*melody.notes[0].instrument);
@@ -226,13 +231,16 @@ TEST(Sound, TunesPlayTheirPartsTogetherOnTheBeat) {
   // The second part comes in on beat 3, panned right: the left hears nothing of it.
   EXPECT_EQ(Peak(clip, At(1.3), At(2.0)), 0);
   float right = 0;
-  for (std::size_t i = At(1.3); i < At(1.9); ++i) right = std::max(right, std::abs(clip.samples[i * 2 + 1]));
+  for (std::size_t i = At(1.3); i < At(1.9); ++i)
+    right = std::max(right, std::abs(clip.samples[i * 2 + 1]));
   EXPECT_GT(right, 0.1f);
   EXPECT_LE(right, 0.2f + 1e-4) << "a chord shares its part's volume";
 
   // The parts simply add up: a tune of two parts is the sum of each alone.
-  const auto one = Make(json::parse(R"({"tune": {"parts": [{"instrument": "pluck", "notes": "C4 E4"}]}})"));
-  const auto two = Make(json::parse(R"({"tune": {"parts": [{"instrument": "bass", "notes": "C2:2"}]}})"));
+  const auto one =
+      Make(json::parse(R"({"tune": {"parts": [{"instrument": "pluck", "notes": "C4 E4"}]}})"));
+  const auto two =
+      Make(json::parse(R"({"tune": {"parts": [{"instrument": "bass", "notes": "C2:2"}]}})"));
   const auto both = Make(json::parse(R"({"tune": {"parts": [
       {"instrument": "pluck", "notes": "C4 E4"}, {"instrument": "bass", "notes": "C2:2"}]}})"));
   ASSERT_EQ(both.frames(), std::max(one.frames(), two.frames()));

@@ -172,8 +172,8 @@ TEST(Sound, ALongClipIsMadeAsideAndItsStreamWaitsSilentForIt) {
   testing_support::TempFolder folder;
   engine::Log log;
   window::ClipCache cache(folder.path());
-  const engine::AudioClip tune{
-      "Tune", 12, json::parse(R"({"tune": {"tempo": 120, "loop": true, "parts": [
+  const engine::AudioClip tune{"Tune", 12,
+                               json::parse(R"({"tune": {"tempo": 120, "loop": true, "parts": [
           {"instrument": "pad", "notes": "C4+E4+G4:4 F4+A4+C5:4 G4+B4+D5:4 C4+E4+G4:12"}]}})")};
   ASSERT_GT(tune.length, window::ClipCache::kMakeAsideSeconds);
   const auto first = cache.Of(tune, log);  // never waits

@@ -63,7 +63,7 @@ void WriteGame(const std::filesystem::path& folder, const std::string& effect, d
       {"type": "AudioSource", "clip": "Tune", "loop": true, "volume": 0.5}]},
     {"id": "fx", "name": "Ding", "components": [
       {"type": "AudioSource", "clip": "Effect", "playOnAwake": false, "volume": )"
-                                                     << volume << "}]}]}";
+                                                    << volume << "}]}]}";
 }
 
 TEST(ShippedSounds, TheReportNamesAnEffectTooFarAboveTheMusicOrOneThatClips) {
@@ -74,9 +74,11 @@ TEST(ShippedSounds, TheReportNamesAnEffectTooFarAboveTheMusicOrOneThatClips) {
   };
   const std::vector<Case> cases = {
       {R"({"tone": {"freq": 880, "length": 0.3, "instrument": "bell", "volume": 0.05}})", 1, {}},
-      {R"({"tone": {"freq": 880, "length": 0.3, "instrument": "bell", "volume": 0.5}})", 1,
+      {R"({"tone": {"freq": 880, "length": 0.3, "instrument": "bell", "volume": 0.5}})",
+       1,
        {"Effect is ", " dB above the music as Startup: Ding plays it"}},
-      {R"({"tone": {"freq": 880, "length": 0.3, "shape": "square", "volume": 1}})", 1,
+      {R"({"tone": {"freq": 880, "length": 0.3, "shape": "square", "volume": 1}})",
+       1,
        {"Effect peaks at 0.0 dBFS as Startup: Ding plays it", "Effect is "}},
       {R"({"tone": {"freq": 880, "length": 0.3, "shape": "square", "volume": 1}})", 0.02, {}},
   };
