@@ -44,7 +44,7 @@ std::shared_ptr<const std::string> ReadPictureFile(const fs::path& file, std::st
 
 std::shared_ptr<const engine::PixelImage> LoadPicture(const fs::path& file, std::string* error) {
   const auto bytes = ReadPictureFile(file, error);
-  return bytes ? engine::DecodePicture(*bytes, error) : nullptr;
+  return bytes ? engine::DecodePicture(*bytes, error, kIconMaxSide) : nullptr;
 }
 
 }  // namespace promo

@@ -17,6 +17,9 @@ namespace promo {
 
 // Icons are shown at this many picture pixels a world unit.
 inline constexpr float kIconPixelsPerUnit = 40;
+// An icon larger than this on a side is scaled down as it is decoded: it is shown a few
+// hundred pixels wide at most, and a small file can claim a picture of 64 MB.
+inline constexpr int kIconMaxSide = 512;
 
 struct CacheFiles {
   const char* descriptorName;  // "Tessary_SelfCrossPromo.json"
@@ -35,8 +38,8 @@ bool FileExists(const std::filesystem::path& file);
 std::shared_ptr<const std::string> ReadPictureFile(const std::filesystem::path& file,
                                                    std::string* error);
 
-// The picture in `file`, or nullptr: none when the file is missing, and with the reason in
-// `error` when it is not a picture.
+// The picture in `file` (fitted within kIconMaxSide), or nullptr: none when the file is
+// missing, and with the reason in `error` when it is not a picture.
 std::shared_ptr<const engine::PixelImage> LoadPicture(const std::filesystem::path& file,
                                                       std::string* error);
 

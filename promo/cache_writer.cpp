@@ -101,10 +101,7 @@ CacheWriter::~CacheWriter() {
 void CacheWriter::Write(fs::path file, std::string bytes, std::string failure,
                         std::shared_ptr<const engine::PixelImage> picture) {
   auto shared = std::make_shared<const std::string>(std::move(bytes));
-  if (picture) {
-    const std::lock_guard lock(mutex_);
-    decoded_.insert_or_assign(file, Decoded{shared, std::move(picture)});
-  }
+  if (picture) Remember(file, shared, picture);
   Queue({std::move(file), std::move(shared), std::move(failure), 0});
 }
 
@@ -122,7 +119,14 @@ std::shared_ptr<const engine::PixelImage> CacheWriter::Remembered(const fs::path
   const auto it = decoded_.find(file);
   if (it == decoded_.end()) return nullptr;
   const Decoded& known = it->second;
-  return known.bytes.get() == &bytes || *known.bytes == bytes ? known.picture : nullptr;
+  return known.bytes.get() == &bytes || *known.bytes == bytes ? known.picture.lock() : nullptr;
+}
+
+void CacheWriter::Remember(const fs::path& file, std::shared_ptr<const std::string> bytes,
+                           const std::shared_ptr<const engine::PixelImage>& picture) const {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(decoded_, [](const auto& entry) { return entry.second.picture.expired(); });
+  decoded_.insert_or_assign(file, Decoded{std::move(bytes), picture});
 }
 
 void CacheWriter::Queue(Work work) {
@@ -187,11 +191,8 @@ std::shared_ptr<const engine::PixelImage> CacheWriter::LoadPicture(const fs::pat
       break;
   }
   if (auto known = Remembered(file, *bytes)) return known;
-  auto picture = engine::DecodePicture(*bytes, error);
-  if (picture) {
-    const std::lock_guard lock(mutex_);
-    decoded_.insert_or_assign(file, Decoded{std::move(bytes), picture});
-  }
+  auto picture = engine::DecodePicture(*bytes, error, kIconMaxSide);
+  if (picture) Remember(file, std::move(bytes), picture);
   return picture;
 }
 
@@ -271,11 +272,11 @@ void CacheWriter::WriteBatch(std::deque<Work>& batch) {
     }
 }
 
-CacheWriter& CacheKeeper::Of(engine::World& world) {
-  if (CacheWriter* writer = Find(world)) return *writer;
+CacheKeeper& CacheKeeper::Of(engine::World& world) {
+  if (auto* keeper = world.FindObjectOfType<CacheKeeper>(/*includeInactive=*/true)) return *keeper;
   engine::GameObject& object = world.CreateObject(kKeeperName);
   world.DontDestroyOnLoad(object);
-  return object.AddComponent<CacheKeeper>(world.log()).writer;
+  return object.AddComponent<CacheKeeper>(world.log());
 }
 
 CacheWriter* CacheKeeper::Find(const engine::World& world) {

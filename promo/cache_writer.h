@@ -4,9 +4,10 @@
 // it); the folder is flushed once for each batch (what was queued when the thread woke), not
 // once a file. Until a queued write or delete is on disk, the writer's reads answer from it:
 // a handler reads what it last asked for, exactly as if the disk had been written at once.
-// Destroying the writer waits for everything queued. Pictures are decoded once for each
-// contents a file has: LoadPicture remembers what it decoded (and what a Write was handed
-// already decoded), so a page showing the same icons again decodes none of them.
+// Destroying the writer waits for everything queued. A picture is decoded once for each
+// contents a file has while something shows it: LoadPicture hands out the picture it decoded
+// (or that a Write was handed already decoded) again as long as a sprite holds it, and keeps
+// nothing that is no longer on show.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "platform/engine/object.h"
+#include "promo/icon_failures.h"
 
 namespace engine {
 class Log;
@@ -54,7 +56,7 @@ class CacheWriter {
   bool ReadWholeFile(const std::filesystem::path& file, std::string& out) const;
   bool FileExists(const std::filesystem::path& file) const;
   // As promo::LoadPicture, of the file as the queued work leaves it; the same contents give
-  // the same picture, decoded once.
+  // the same picture while it is still held.
   std::shared_ptr<const engine::PixelImage> LoadPicture(const std::filesystem::path& file,
                                                         std::string* error) const;
 
@@ -89,11 +91,15 @@ class CacheWriter {
   std::deque<Work> queue_;
   // Per file, the newest queued work; dropped once that work is done.
   std::map<std::filesystem::path, Work> pending_;
-  // Per file, the last picture decoded and the contents it was decoded from.
+  // Per file, the last picture decoded, while something holds it, and the contents it was
+  // decoded from.
   struct Decoded {
     std::shared_ptr<const std::string> bytes;
-    std::shared_ptr<const engine::PixelImage> picture;
+    std::weak_ptr<const engine::PixelImage> picture;
   };
+  // Remembers `picture` (under the lock), dropping what nothing shows any more.
+  void Remember(const std::filesystem::path& file, std::shared_ptr<const std::string> bytes,
+                const std::shared_ptr<const engine::PixelImage>& picture) const;
   mutable std::map<std::filesystem::path, Decoded> decoded_;
   std::uint64_t nextTicket_ = 1;
   std::uint64_t doneTicket_ = 0;  // every work up to this one is done
@@ -101,15 +107,17 @@ class CacheWriter {
   std::thread thread_;  // started by the first work; joined by the destructor
 };
 
-// The world's promotion cache writer, on an object kept across scene loads, made at the first
-// write or delete: it lives as long as the world, whose end waits for the writer's work.
+// The world's promotion cache, on an object kept across scene loads, made at the first write,
+// delete or failed icon: its writer lives as long as the world, whose end waits for the
+// writer's work, and the icons that failed are remembered for the whole launch.
 class CacheKeeper : public engine::Component {
  public:
   explicit CacheKeeper(engine::Log& log) : writer(log) {}
   CacheWriter writer;
+  IconFailures iconFailures;
 
-  // The world's writer, made when there is none yet.
-  static CacheWriter& Of(engine::World& world);
+  // The world's cache, made when there is none yet.
+  static CacheKeeper& Of(engine::World& world);
   // The world's writer, or none before the first write or delete (nothing is queued then).
   static CacheWriter* Find(const engine::World& world);
 };

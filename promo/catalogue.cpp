@@ -45,7 +45,7 @@ ParseResult ParseCatalogue(const std::string& text, const std::string& leaveOut)
                       ? version->get<unsigned long long>() <= static_cast<unsigned long long>(kMax)
                       : version->get<long long>() >= kMin && version->get<long long>() <= kMax);
     if (!inRange) {
-      result.error = "\"Version\" is not a whole number: " + version->dump();
+      result.error = "\"Version\" is not a whole number: " + engine::InputExcerpt(version->dump());
       return result;
     }
     descriptor.Version = version->get<int>();

@@ -20,14 +20,23 @@ void CatalogueHandler::CheckSetup(std::vector<std::string>& problems) const {
     problems.push_back("configFileUrl \"" + configFileUrl + "\" is not an http or https address");
 }
 
-CacheWriter* CatalogueHandler::FindWriter() const {
+CacheKeeper* CatalogueHandler::FindKeeper() const {
   if (!keeper_) keeper_ = world().FindObjectOfType<CacheKeeper>(/*includeInactive=*/true);
-  return keeper_ ? &keeper_->writer : nullptr;
+  return keeper_.get();
+}
+
+CacheKeeper& CatalogueHandler::Keeper() {
+  if (CacheKeeper* keeper = FindKeeper()) return *keeper;
+  return CacheKeeper::Of(world());
+}
+
+CacheWriter* CatalogueHandler::FindWriter() const {
+  CacheKeeper* keeper = FindKeeper();
+  return keeper ? &keeper->writer : nullptr;
 }
 
 CacheWriter& CatalogueHandler::Writer() {
-  if (CacheWriter* writer = FindWriter()) return *writer;
-  return CacheKeeper::Of(world());
+  return Keeper().writer;
 }
 
 bool CatalogueHandler::ReadCachedFile(const fs::path& file, std::string& out) const {
@@ -160,6 +169,28 @@ engine::Routine CatalogueHandler::updateMoreAppsPage(std::string responseJson) {
   co_await updateUI(forceReplace);
 }
 
+bool CatalogueHandler::MayFetchIcon(int index) const {
+  const CacheKeeper* keeper = FindKeeper();
+  return keeper == nullptr ||
+         keeper->iconFailures.MayFetch(imageFile(index), CatalogueVersion(), world().time().time());
+}
+
+void CatalogueHandler::IconFailed(int index, const std::string& cause, const std::string& message) {
+  const IconFailures::Failure failure = Keeper().iconFailures.Failed(
+      imageFile(index), CatalogueVersion(), cause, world().time().time());
+  if (failure.newCause) {
+    Error(message);
+    Error("Failded to load image");
+  }
+  if (failure.lastTry)
+    Error("the icon of position " + std::to_string(index) + " failed " +
+          std::to_string(IconFailures::kTriesPerIcon) +
+          " times; it is not fetched again until the next launch");
+  if (failure.launchSpent)
+    Error(std::to_string(IconFailures::kFailuresPerLaunch) +
+          " icon downloads failed in this launch; no icon is fetched again until the next launch");
+}
+
 engine::RoutineOf<std::optional<bool>> CatalogueHandler::downloadImage(int index) {
   if (kind_.checkNetwork && !NetworkReachable()) co_return std::nullopt;
   const auto at = static_cast<std::size_t>(index);
@@ -167,13 +198,14 @@ engine::RoutineOf<std::optional<bool>> CatalogueHandler::downloadImage(int index
   const std::string url = _currentDesc->Items[at].IconUrl;
   auto* web = world().service<services::WebDownload>();
   if (web == nullptr) {
-    Error("no web download service for " + services::RedactedAddress(url));
+    IconFailed(index, "no web download service",
+               "no web download service for " + services::RedactedAddress(url));
     co_return false;
   }
   try {
     _imageRequest = web->Get(url, services::WebDownload::kIconMaxBytes);
   } catch (const std::exception& e) {
-    Error(e.what());
+    IconFailed(index, e.what(), e.what());
     co_return false;
   }
   const std::shared_ptr<const services::WebRequest> request = _imageRequest;
@@ -181,22 +213,25 @@ engine::RoutineOf<std::optional<bool>> CatalogueHandler::downloadImage(int index
   _imageRequest.reset();
   const services::WebResponse& response = request->Response();
   if (!response.ok()) {
-    Error("WWW error: " + response.error);
+    IconFailed(index, response.error, "WWW error: " + response.error);
     co_return false;
   }
   // Only a picture goes under the icon's name: an error page or an empty answer must not
   // replace a good icon.
   std::string why;
-  auto picture = engine::DecodePicture(response.body, &why);
+  auto picture = engine::DecodePicture(response.body, &why, kIconMaxSide);
   if (!picture) {
-    Error("the icon from " + services::RedactedAddress(url) + " is " + why + "; it is not kept");
+    IconFailed(
+        index, why,
+        "the icon from " + services::RedactedAddress(url) + " is " + why + "; it is not kept");
     co_return false;
   }
   // Stored as far as this handler can tell: a write that fails on the writer's thread is
   // logged there, and the next pass finds the file missing and fetches it again. The
-  // picture goes along, so that showing the icon does not decode it again.
+  // picture goes along, so that showing the icon at once does not decode it again.
   Writer().Write(imageFile(index), response.body,
                  kind_.logPrefix + std::string("the icon cannot be kept: "), std::move(picture));
+  Keeper().iconFailures.Succeeded(imageFile(index));
   reportedBadIcons_.erase(imageFile(index));
   co_return true;
 }

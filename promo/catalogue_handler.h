@@ -60,8 +60,12 @@ class CatalogueHandler : public engine::Component {
   engine::Routine DownloadJsonDescriptor();
   engine::Routine updateMoreAppsPage(std::string responseJson);
   // Fetches the icon of position `index` into its file: true when stored, false on an error
-  // (logged), none without a network when the handler checks for one.
+  // (logged once per cause, with the failed-image line), none without a network when the
+  // handler checks for one.
   engine::RoutineOf<std::optional<bool>> downloadImage(int index);
+  // Whether the pass fetches the icon of position `index` now: not while it waits after a
+  // failure, nor once it or the launch has failed too often (promo/icon_failures.h).
+  bool MayFetchIcon(int index) const;
 
   // The icon of position `index` as a sprite, or none (a missing file; a file that is not a
   // picture, logged once per file and position until it is fetched again).
@@ -86,7 +90,13 @@ class CatalogueHandler : public engine::Component {
 
  private:
   void RemoveStaleIcons(const std::optional<Descriptor>& cached, const Descriptor& next);
-  // The world's writer, or none before the first write or delete.
+  // Remembers that the icon of position `index` failed for `cause`; logs `message` and the
+  // failed-image line the first time it fails for that cause in this launch.
+  void IconFailed(int index, const std::string& cause, const std::string& message);
+  int CatalogueVersion() const { return _currentDesc ? _currentDesc->Version : 0; }
+  // The world's promotion cache, or none before the first write, delete or failed icon.
+  CacheKeeper* FindKeeper() const;
+  CacheKeeper& Keeper();
   CacheWriter* FindWriter() const;
   CacheWriter& Writer();
 

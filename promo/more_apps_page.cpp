@@ -171,11 +171,10 @@ engine::Routine MoreAppsHandler::updateUI(bool forceReplace) {
     // Entries left out of the list (no "Id" or "IconUrl") leave positions past its end.
     if (at >= desc.Items.size()) continue;
     if (forceReplace || !CachedFileExists(imageFile(i))) {
+      // An icon that failed waits before it is fetched again; its entry waits with it.
+      if (!MayFetchIcon(i)) continue;
       const std::optional<bool> loaded = co_await downloadImage(i);
-      if (!loaded.value_or(false)) {
-        Error("Failded to load image");
-        continue;
-      }
+      if (!loaded.value_or(false)) continue;
     }
     auto* list = GetComponent<MoreAppsScrollController>();
     if (list == nullptr) continue;

@@ -75,9 +75,10 @@ engine::Routine PromoPanel::updateUI(bool forceReplace) {
     // Positions past the list (this application's own entry was left out) have no icon.
     if (i >= items) continue;
     if (!forceReplace && CachedFileExists(imageFile(i))) continue;
+    // An icon that failed waits before it is fetched again: it shows nothing meanwhile.
+    if (!MayFetchIcon(i)) continue;
     const std::optional<bool> loaded = co_await downloadImage(i);
     if (!loaded) co_return;  // offline: the rotation resumes at the next enabling
-    if (!*loaded) Error("Failded to load image");
   }
   if (items > 0) {
     const int position = world().random().Range(0, items);

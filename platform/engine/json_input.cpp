@@ -7,8 +7,12 @@ namespace {
 
 using nlohmann::json;
 
-// Parts of a path shown before the rest is cut short.
+// Parts of a path shown before the rest is cut short, and characters of each member name.
 constexpr std::size_t kShownPathParts = 6;
+constexpr std::size_t kShownKey = 40;
+// Characters of the parser's words: they end with the last token read, which may be a whole
+// unterminated string.
+constexpr std::size_t kShownParserWords = 300;
 
 // The container being read, and how far into it the parser is.
 struct Level {
@@ -39,6 +43,24 @@ void Next(std::vector<Level>& levels) {
 
 }  // namespace
 
+std::string InputExcerpt(std::string_view text, std::size_t max) {
+  constexpr std::string_view kGap = " ... ";
+  if (text.size() <= max) return std::string(text);
+  if (max <= kGap.size() + 2) max = kGap.size() + 3;
+  // Mostly the beginning, which says what the text is; some of the end, which says how it ends.
+  // Cut between characters, never inside one's UTF-8 bytes.
+  const auto continuation = [&](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  std::size_t head = max - kGap.size() - (max - kGap.size()) / 3;
+  std::size_t tailFrom = text.size() - (max - kGap.size()) / 3;
+  while (head > 0 && continuation(head)) --head;
+  while (tailFrom < text.size() && continuation(tailFrom)) ++tailFrom;
+  std::string out(text.substr(0, head));
+  out.append(kGap).append(text.substr(tailFrom));
+  return out;
+}
+
 std::string JsonInputError::PathText(std::size_t from) const {
   std::string text;
   for (std::size_t i = from; i < path_.size(); ++i) {
@@ -48,7 +70,7 @@ std::string JsonInputError::PathText(std::size_t from) const {
       text.append("[").append(std::to_string(*index)).append("]");
     } else {
       if (!text.empty()) text.append(".");
-      text.append(std::get<std::string>(path_[i]));
+      text.append(InputExcerpt(std::get<std::string>(path_[i]), kShownKey));
     }
   }
   return text;
@@ -148,7 +170,7 @@ void ThrowWhereItFails(std::string_view text) {
     throw;
   } catch (const json::exception& e) {
     // A syntax error, or a number too large for JSON ("1e400").
-    throw JsonInputError(e.what(), PathOf(levels), false);
+    throw JsonInputError(InputExcerpt(e.what(), kShownParserWords), PathOf(levels), false);
   }
   // Only reached if the two readings disagree, which would be a fault of the parser.
   throw JsonInputError("the text could not be read", PathOf(levels), false);

@@ -45,7 +45,12 @@ class JsonInputError : public std::runtime_error {
   bool tooDeep_;
 };
 
-// Parses `text`; throws JsonInputError.
+// Parses `text`; throws JsonInputError. Its words quote at most an excerpt of the input
+// (the parser's last token, a member's name): a message never carries a whole body.
 nlohmann::json ParseJsonInput(std::string_view text);
+
+// A piece of input as a message quotes it: `text` itself when it has at most `max`
+// characters, else its beginning and its end around " ... ".
+std::string InputExcerpt(std::string_view text, std::size_t max = 160);
 
 }  // namespace engine

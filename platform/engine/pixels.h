@@ -24,8 +24,11 @@ struct PixelImage {
 inline constexpr int kMaxPictureSide = 4096;
 
 // The decoded picture, or nullptr with the reason in `error` (not a PNG or JPEG picture, a
-// damaged one, one larger than kMaxPictureSide on a side).
-std::shared_ptr<const PixelImage> DecodePicture(std::string_view bytes, std::string* error);
+// damaged one, one larger than kMaxPictureSide on a side). With `fitWithin`, a picture larger
+// than that on a side is scaled down, its shape kept, so that it fits: what a small file
+// claims then costs no more memory than what it is shown as.
+std::shared_ptr<const PixelImage> DecodePicture(std::string_view bytes, std::string* error,
+                                                int fitWithin = 0);
 
 // A sprite covering the whole picture, `pixelsPerUnit` picture pixels a world unit, its pivot
 // at the centre.

@@ -99,11 +99,14 @@ WebResponse Fetch(const WebProfile& profile, const std::string& url, std::size_t
   Sink sink{.maxBytes = maxBytes, .stop = std::move(stop)};
   char errors[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
+  const std::string refused = RestrictTransfer([&](const CurlOption& option) {
+    const auto code = static_cast<CURLoption>(option.option);
+    const auto set = [&](auto value) { return api.setopt(c, code, value); };
+    return static_cast<int>(std::visit(set, option.value));
+  });
+  if (!refused.empty())
+    return {0, {}, "the download library does not take " + refused + "; nothing is fetched"};
   api.setopt(c, CURLOPT_URL, url.c_str());
-  api.setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  api.setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  api.setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  api.setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(WebDownload::kMaxRedirects));
   api.setopt(c, CURLOPT_NOSIGNAL, 1L);
   api.setopt(c, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(profile.connectTimeout));
   api.setopt(c, CURLOPT_TIMEOUT_MS, Milliseconds(profile.timeout));
@@ -141,6 +144,22 @@ WebResponse Fetch(const WebProfile& profile, const std::string& url, std::size_t
 }
 
 }  // namespace
+
+const std::vector<CurlOption>& RestrictingOptions() {
+  static const std::vector<CurlOption> options = {
+      {"CURLOPT_PROTOCOLS_STR", CURLOPT_PROTOCOLS_STR, "http,https"},
+      {"CURLOPT_REDIR_PROTOCOLS_STR", CURLOPT_REDIR_PROTOCOLS_STR, "http,https"},
+      {"CURLOPT_FOLLOWLOCATION", CURLOPT_FOLLOWLOCATION, 1L},
+      {"CURLOPT_MAXREDIRS", CURLOPT_MAXREDIRS, static_cast<long>(WebDownload::kMaxRedirects)},
+  };
+  return options;
+}
+
+std::string RestrictTransfer(const std::function<int(const CurlOption&)>& set) {
+  for (const CurlOption& option : RestrictingOptions())
+    if (set(option) != CURLE_OK) return option.name;
+  return {};
+}
 
 CurlWebDownload::CurlWebDownload(const WebProfile& profile, EventLog& events)
     : profile_(profile), events_(events) {

@@ -6,18 +6,35 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "platform/services/event_log.h"
 #include "platform/services/profile.h"
 #include "platform/services/web_download.h"
 
 namespace services {
+
+// An option of libcurl that keeps a transfer to what this service fetches.
+struct CurlOption {
+  const char* name;  // "CURLOPT_PROTOCOLS_STR"
+  int option;        // libcurl's number for it
+  std::variant<long, const char*> value;
+};
+// The options that hold every transfer to http and https, after redirects too, and to at most
+// WebDownload::kMaxRedirects redirects.
+const std::vector<CurlOption>& RestrictingOptions();
+// Sets each restricting option through `set`, which answers libcurl's result (0: taken). The
+// name of the first option not taken (a libcurl too old for it, say), or empty: a transfer
+// whose restrictions did not all take must not run.
+std::string RestrictTransfer(const std::function<int(const CurlOption&)>& set);
 
 class CurlWebDownload final : public WebDownload {
  public:

@@ -113,10 +113,11 @@ TEST_F(CacheWriterTest, ReadsSeeQueuedWritesAndDeletesBeforeTheDiskDoes) {
   EXPECT_FALSE(log_.Contains("cannot"));
 }
 
-// The home page shows the same icons on every visit: each contents of a file is decoded
-// once, a picture handed over with its write is not decoded at all, and new contents (on
-// disk or queued) are never answered with the old picture.
-TEST_F(CacheWriterTest, APictureIsDecodedOnceForEachContentsOfItsFile) {
+// The home page shows the same icons on every visit: while a picture is on show its file's
+// contents are not decoded again, a picture handed over with its write is not decoded at all,
+// new contents (on disk or queued) are never answered with the old picture, and nothing stays
+// decoded once nothing shows it.
+TEST_F(CacheWriterTest, APictureIsDecodedOnceWhileItIsOnShowAndKeptNoLonger) {
   const std::string first = IconBytes("com.maker.first"), second = IconBytes("com.maker.second");
   const auto pixelsOf = [](const std::string& bytes) {
     return engine::DecodePicture(bytes, nullptr)->rgba;
@@ -130,7 +131,7 @@ TEST_F(CacheWriterTest, APictureIsDecodedOnceForEachContentsOfItsFile) {
   EXPECT_EQ(writer.LoadPicture(File("icon.png"), &why), shown) << "decoded again";
 
   WriteText(File("icon.png"), second);  // replaced behind the writer's back
-  const auto replaced = writer.LoadPicture(File("icon.png"), &why);
+  auto replaced = writer.LoadPicture(File("icon.png"), &why);
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->rgba, pixelsOf(second));
 
@@ -147,6 +148,19 @@ TEST_F(CacheWriterTest, APictureIsDecodedOnceForEachContentsOfItsFile) {
   writer.Remove(File("fresh.png"), "cannot delete: ");
   EXPECT_EQ(writer.LoadPicture(File("fresh.png"), &why), nullptr);
   EXPECT_FALSE(log_.Contains("cannot"));
+
+  const std::weak_ptr<const engine::PixelImage> offShow = replaced;
+  replaced.reset();
+  EXPECT_TRUE(offShow.expired()) << "the writer keeps a picture nothing shows";
+  const auto again = writer.LoadPicture(File("icon.png"), &why);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->rgba, pixelsOf(second));
+
+  // An icon is decoded within the size it is shown at, whatever its file claims.
+  WriteText(File("huge.png"), IconBytes("com.maker.huge", 2000));
+  const auto huge = writer.LoadPicture(File("huge.png"), &why);
+  ASSERT_TRUE(huge) << why;
+  EXPECT_EQ(huge->width, promo::kIconMaxSide);
 }
 
 TEST_F(CacheWriterTest, WorkOnOneFileEndsAsTheLastAskedFor) {

@@ -150,6 +150,43 @@ TEST(PictureTest, PngAndJpegOfAnySizeDecodeAndAnythingElseIsRefusedWithAReason) 
   }
 }
 
+// A small file may claim a huge picture: fitted within a size it is scaled down as it is
+// decoded, its shape kept, its colours as they were (a transparent pixel's colour bleeds into
+// nothing), and a picture within the size is left as it is.
+TEST(PictureTest, APictureLargerThanTheFitIsScaledDownAsItIsDecoded) {
+  struct Case {
+    int w, h, fit;
+    int width, height;
+  };
+  for (const Case& c : {Case{2048, 1024, 512, 512, 256}, Case{300, 4000, 512, 38, 512},
+                        Case{512, 512, 512, 512, 512}, Case{4096, 3, 512, 512, 1}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    std::string error;
+    const auto image = engine::DecodePicture(Encoded(c.w, c.h, false), &error, c.fit);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    EXPECT_EQ(image->rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
+    EXPECT_NEAR(image->rgba[0], 200, 6);
+    EXPECT_EQ(image->rgba[3], 255);
+  }
+  // Every other pixel transparent black: the colour stays, the alpha halves.
+  std::vector<unsigned char> rgba(64 * 64 * 4, 0);
+  for (std::size_t i = 0; i < rgba.size(); i += 8) rgba[i] = 240, rgba[i + 3] = 255;
+  std::string png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+      },
+      &png, 64, 64, 4, rgba.data(), 64 * 4);
+  const auto half = engine::DecodePicture(png, nullptr, 16);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->width, 16);
+  EXPECT_EQ(half->rgba[0], 240);
+  EXPECT_NEAR(half->rgba[3], 128, 1);
+}
+
 // ---- Addresses ----------------------------------------------------------------------------
 
 TEST(AddressTest, TheLogKeepsQueryNamesButNoValuesNoCredentialsAndNoFragment) {

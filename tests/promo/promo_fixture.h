@@ -36,9 +36,9 @@ struct App {
 };
 
 // A small PNG of one colour drawn from the identifier: each application its own bytes.
-inline std::string IconBytes(const std::string& id) {
+inline std::string IconBytes(const std::string& id, int side = 16) {
   const auto hash = std::hash<std::string>{}(id);
-  std::vector<unsigned char> rgba(16 * 16 * 4);
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(side) * side * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     rgba[i] = static_cast<unsigned char>(hash);
     rgba[i + 1] = static_cast<unsigned char>(hash >> 8);
@@ -51,7 +51,7 @@ inline std::string IconBytes(const std::string& id) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
                                                    static_cast<std::size_t>(size));
       },
-      &out, 16, 16, 4, rgba.data(), 16 * 4);
+      &out, side, side, 4, rgba.data(), side * 4);
   return out;
 }
 

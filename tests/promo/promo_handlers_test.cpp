@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/engine/pixels.h"
 #include "platform/engine/prefs.h"
+#include "promo/icon_failures.h"
 #include "promo/store_link.h"
 #include "promo_fixture.h"
 
@@ -142,23 +144,96 @@ TEST_F(PanelTest, AHigherVersionWithFewerAppsDeletesTheSurplusAndFetchesTheRestA
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
-TEST_F(PanelTest, AnIconThatFailsIsLoggedAndTheOthersAreStillCachedAndShown) {
+// A broken icon costs a few requests a launch, not one every rotation step: it waits longer
+// after each failure, is tried three times a launch at most, and each cause is logged once.
+// The other icons are cached and shown meanwhile.
+TEST_F(PanelTest, ABrokenIconIsTriedAgainOnlyAfterLongerAndLongerWaitsAndLoggedOnce) {
+  using Exchange = testing_support::HttpServer::Exchange;
+  struct Case {
+    const char* name;
+    std::function<void(Exchange&)> answer;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"404", [](Exchange& x) { x.Reply(404, "gone", "text/plain"); },
+       "SelfCrossPromo: WWW error: HTTP 404"},
+      {"a body without end",
+       [](Exchange& x) {
+         x.Send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n\x89PNG\r\n\x1a\n");
+         const std::string block(64u << 10, 'x');
+         while (x.Send(block)) {
+         }
+       },
+       "SelfCrossPromo: WWW error: the answer is larger than 1048576 bytes"},
+      {"an error page", [](Exchange& x) { x.Reply(200, "<html>Oops</html>", "text/html"); },
+       "is not a PNG or JPEG picture; it is not kept"},
+  };
   const PanelKind& kind = kPanels[0];
-  server.Publish("self", 1, kApps);
-  server.http.Serve(CatalogueServer::IconPath("self", "com.maker.beta"), "gone", 404, "text/plain");
-  Launch(kind.handlers);
-  ASSERT_TRUE(RunUntil([&] { return PanelImage(kind.icon).sprite != nullptr; }));
-  EXPECT_TRUE(log().Contains("SelfCrossPromo: WWW error: HTTP 404"));
-  EXPECT_TRUE(log().Contains("SelfCrossPromo: Failded to load image"));
-  EXPECT_TRUE(Exists(Icon(kind, 0)));
-  EXPECT_FALSE(Exists(Icon(kind, 1)));
-  EXPECT_TRUE(Exists(Icon(kind, 2)));
-  // The missing icon is fetched again at the next pass.
-  const int before = server.http.Hits(CatalogueServer::IconPath("self", "com.maker.beta"));
-  tw().StepSeconds(2.1);
-  ASSERT_TRUE(RunUntil([&] {
-    return server.http.Hits(CatalogueServer::IconPath("self", "com.maker.beta")) > before;
-  }));
+  // The last icon of the pass: nothing is downloaded after its failure, so the game time
+  // the test counts from is the failure's (downloads take real time while frames race on).
+  const std::string broken = CatalogueServer::IconPath("self", "com.maker.gamma");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Publish("self", 1, kApps);
+    server.http.Handle(broken, c.answer);
+    std::filesystem::remove(File(kind.descriptor));
+    Launch(kind.handlers);
+    const auto hits = [&] { return server.http.Hits(broken); };
+    const int before = hits();
+    ASSERT_TRUE(RunUntil([&] { return PanelImage(kind.icon).sprite != nullptr; }));
+    EXPECT_TRUE(log().Contains("SelfCrossPromo: Failded to load image"));
+    EXPECT_TRUE(Exists(Icon(kind, 0)));
+    EXPECT_TRUE(Exists(Icon(kind, 1)));
+    EXPECT_FALSE(Exists(Icon(kind, 2)));
+    EXPECT_NE(PanelImage(kind.icon).sprite, nullptr);
+    EXPECT_EQ(hits() - before, 1);
+
+    // Not at the next passes: only once the first wait (30 s) is over.
+    tw().StepSeconds(promo::IconFailures::kFirstWait - 5);
+    EXPECT_EQ(hits() - before, 1);
+    tw().StepSeconds(6);
+    ASSERT_TRUE(RunUntil([&] { return hits() - before == 2; }));
+    // The third try comes after a wait four times as long, and then none this launch.
+    tw().StepSeconds(promo::IconFailures::kFirstWait * promo::IconFailures::kWaitGrowth - 10);
+    RunFor(0.3);
+    EXPECT_EQ(hits() - before, 2);
+    tw().StepSeconds(15);
+    ASSERT_TRUE(RunUntil([&] {
+      return log().Contains("the icon of position 2 failed 3 times; it is not fetched");
+    }));
+    tw().StepSeconds(3600);
+    RunFor(0.3);
+    EXPECT_EQ(hits() - before, promo::IconFailures::kTriesPerIcon);
+    EXPECT_EQ(log().Count(c.logged), 1u);
+    EXPECT_EQ(log().Count("SelfCrossPromo: Failded to load image"), 1u);
+
+    // The next launch tries again.
+    Launch(kind.handlers);
+    ASSERT_TRUE(
+        RunUntil([&] { return hits() - before == promo::IconFailures::kTriesPerIcon + 1; }));
+  }
+}
+
+// However many icons are broken, a launch spends a bounded number of failed downloads on them.
+TEST_F(PanelTest, ALaunchStopsFetchingIconsAfterItsShareOfFailures) {
+  std::vector<App> apps;
+  for (int i = 0; i < promo::IconFailures::kFailuresPerLaunch + 4; ++i)
+    apps.push_back({"App", "com.maker.app" + std::to_string(i)});
+  server.Publish("self", 1, apps);
+  for (const auto& app : apps)
+    server.http.Serve(CatalogueServer::IconPath("self", app.id), "gone", 404, "text/plain");
+  Launch(kPanels[0].handlers);
+  const auto hits = [&] {
+    int n = 0;
+    for (const auto& app : apps) n += server.http.Hits(CatalogueServer::IconPath("self", app.id));
+    return n;
+  };
+  ASSERT_TRUE(
+      RunUntil([&] { return log().Contains("no icon is fetched again until the next launch"); }));
+  tw().StepSeconds(3600);
+  RunFor(0.3);
+  EXPECT_EQ(hits(), promo::IconFailures::kFailuresPerLaunch);
+  EXPECT_EQ(log().Count("no icon is fetched again until the next launch"), 1u);
 }
 
 TEST_F(PanelTest, IconFilesThatAreNotPicturesShowNothingAndAreReportedOnce) {

@@ -165,6 +165,30 @@ TEST_F(CurlWebTest, HostileServersEndInAnErrorWithinTheCapAndTheTimeOut) {
   EXPECT_EQ(events.Count("web", "Get"), std::size(cases));
 }
 
+// The options that keep a transfer to http and https and to a few redirects are set before
+// anything else, with their values; one that libcurl does not take stops the transfer.
+TEST(CurlOptions, EveryRestrictionMustTakeOrNothingIsFetched) {
+  std::vector<std::string> set;
+  const auto taking = [&](const services::CurlOption& option) {
+    const auto& value = option.value;
+    set.push_back(std::string(option.name) + "=" +
+                  (std::holds_alternative<long>(value) ? std::to_string(std::get<long>(value))
+                                                       : std::get<const char*>(value)));
+    return 0;
+  };
+  EXPECT_EQ(services::RestrictTransfer(taking), "");
+  EXPECT_EQ(set, (std::vector<std::string>{"CURLOPT_PROTOCOLS_STR=http,https",
+                                           "CURLOPT_REDIR_PROTOCOLS_STR=http,https",
+                                           "CURLOPT_FOLLOWLOCATION=1", "CURLOPT_MAXREDIRS=3"}));
+  for (const auto& refused : services::RestrictingOptions()) {
+    SCOPED_TRACE(refused.name);
+    const auto refusing = [&](const services::CurlOption& option) {
+      return option.option == refused.option ? 48 /* an unknown option */ : 0;
+    };
+    EXPECT_EQ(services::RestrictTransfer(refusing), refused.name);
+  }
+}
+
 TEST_F(CurlWebTest, StoppingEndsARunningTransferAsCancelled) {
   server.Handle("/stall", [](HttpServer::Exchange& x) {
     x.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");

@@ -58,6 +58,32 @@ TEST(JsonInput, NestingIsCappedAndAFailureSaysWhereItWas) {
   }
 }
 
+// A downloaded body is data, not words for the log: whatever it is cut off in (a string
+// without its end, a member's name), the message quotes at most an excerpt of it.
+TEST(JsonInput, AFailureQuotesOnlyAnExcerptOfWhatItRead) {
+  const std::string body(1900000, 'a');
+  const std::vector<std::string> texts = {
+      R"({"Version": 2, "AppsList-Android": [{"AppTitle": ")" + body,
+      R"({")" + body + R"(": [1, }})",
+      R"({"x": 1, ")" + body + R"(": {"y": tru}})",
+  };
+  for (const auto& text : texts) {
+    try {
+      engine::ParseJsonInput(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::JsonInputError& e) {
+      EXPECT_LT(e.Describe().size(), 1000u) << e.Describe().substr(0, 200);
+      EXPECT_NE(e.Describe().find(" ... "), std::string::npos) << e.Describe().substr(0, 400);
+    }
+  }
+  EXPECT_EQ(engine::InputExcerpt("short"), "short");
+  const std::string cut =
+      engine::InputExcerpt(std::string(100, 'x') + "\xc3\xa9" + std::string(100, 'y'), 60);
+  EXPECT_LE(cut.size(), 60u);
+  EXPECT_EQ(cut.substr(0, 3), "xxx");
+  EXPECT_EQ(cut.substr(cut.size() - 3), "yyy");
+}
+
 class InputFiles : public ::testing::Test {
  protected:
   InputFiles() { Write(root() / "project.json", R"({"scenes": ["Deep"]})"); }
