@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "monetization/ads/ads_manager.h"
+#include "platform/engine/input.h"
 #include "platform/engine/world.h"
 #include "platform/services/event_log.h"
+#include "screens/no_internet_panel.h"
 
 namespace screens {
 
@@ -77,8 +80,37 @@ void GrownUpsGate::Open(std::string purpose, std::function<void()> onPassed) {
   if (auto* hint = Hint.get()) hint->text.clear();
   NewQuestion();
   open_ = true;
+  HideAds();
   gameObject().SetActive(true);
   LogLine(world(), "Ask", {{"for", purpose_}});
+}
+
+void GrownUpsGate::HideAds() {
+  auto* ads = monetization::AdsManager::Instance.get();
+  if (ads == nullptr) return;
+  hidBanner_ = ads->BannerStatus;
+  hidMrec_ = ads->MrecStatus;
+  if (hidBanner_) ads->HideBanner();
+  if (hidMrec_) ads->HideMREC();
+}
+
+void GrownUpsGate::RestoreAds() {
+  const bool banner = std::exchange(hidBanner_, false);
+  const bool mrec = std::exchange(hidMrec_, false);
+  auto* ads = monetization::AdsManager::Instance.get();
+  if (ads == nullptr) return;
+  // A no-internet popup that came up meanwhile keeps the ads away until it goes; the banner
+  // is then its to bring back.
+  if (world().FindObjectOfType<NoInternetPanel>() != nullptr) {
+    if (banner) ads->BannerWasActive = true;
+    return;
+  }
+  if (banner) ads->ShowBanner();
+  if (mrec) ads->ShowMREC();
+}
+
+void GrownUpsGate::LateUpdate() {
+  if (open_ && world().input().GetKeyUp(engine::KeyCode::Escape)) Close();
 }
 
 void GrownUpsGate::NewQuestion() {
@@ -138,6 +170,7 @@ void GrownUpsGate::Finish(bool passed, const char* reason) {
   std::function<void()> action = std::exchange(onPassed_, nullptr);
   const std::string purpose = purpose_;
   open_ = false;
+  RestoreAds();
   gameObject().SetActive(false);
   if (!passed) {
     Refused(world(), purpose, reason);
@@ -151,6 +184,7 @@ void GrownUpsGate::Refuse(const char* reason) {
   if (!open_) return;
   open_ = false;
   onPassed_ = nullptr;
+  RestoreAds();
   Refused(world(), purpose_, reason);
 }
 

@@ -8,6 +8,10 @@
 // the consent's privacy options, the ads manager's pages) need not know of the gate. Code on
 // the floors above (the review prompt, the promotions' store links) calls GrownUpsGate::Ask.
 // Every opening, wrong answer, pass and refusal is a "gate" line of the event log.
+//
+// While the question is open it is the top of the screen: the ad boxes (banner, MREC), which
+// lie above the game's panels, are hidden and come back once it closes, and the back key
+// closes the gate rather than opening the exit panel behind it.
 #pragma once
 
 #include <functional>
@@ -15,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/flow/static_ref.h"
 #include "platform/engine/codec.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ui.h"
@@ -25,7 +30,7 @@ class World;
 
 namespace screens {
 
-class GrownUpsGate : public engine::Component {
+class GrownUpsGate : public game::BackKeyPanel {
  public:
   // The panel made when a scene has no gate of its own.
   static constexpr const char* kPrefab = "Prefabs/GrownUpsGate";
@@ -54,6 +59,10 @@ class GrownUpsGate : public engine::Component {
   int answer() const { return answer_; }
   const std::string& purpose() const { return purpose_; }
 
+  // The back key closes an open gate.
+  bool TakesBackKey() const override { return open_; }
+  void LateUpdate() override;
+
   // A question is the reader's to answer.
   void CheckSetup(std::vector<std::string>& problems) const override;
   // A gate hidden or destroyed while open (its scene went) refuses what it was asked for.
@@ -68,6 +77,9 @@ class GrownUpsGate : public engine::Component {
   void Finish(bool passed, const char* reason);
   // Open no longer, without a pass: the refusal is logged and the action dropped.
   void Refuse(const char* reason);
+  // The ad boxes off the screen while the question is open, and back as they were.
+  void HideAds();
+  void RestoreAds();
 
   std::string purpose_;
   std::function<void()> onPassed_;
@@ -75,6 +87,8 @@ class GrownUpsGate : public engine::Component {
   int answer_ = 0;
   int wrong_ = 0;
   bool open_ = false;
+  bool hidBanner_ = false;
+  bool hidMrec_ = false;
 };
 
 // A guarded button's calls: the button's click asks the gate (Ask), and OnPassed runs only

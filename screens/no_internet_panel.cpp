@@ -13,12 +13,14 @@
 #include "platform/engine/world.h"
 #include "platform/services/device.h"
 #include "platform/services/os_bridge.h"
+#include "screens/grown_ups_gate.h"
 
 namespace screens {
 
 namespace {
 
 constexpr const char* kNoInternetToast = "No Internet Connection!";
+constexpr const char* kWifiPurpose = "Wi-Fi settings";
 
 monetization::AdsManager* LiveAdsManager(engine::World& world, const char* step) {
   monetization::AdsManager* ads = monetization::AdsManager::Instance.get();
@@ -68,8 +70,16 @@ void NoInternetPanel::ShowToast() {
   if (!device)
     world().log().Warning("NoInternetPanel: no device service; language taken as English");
   const bool english = !device || device->SystemLanguage() == "English";
-  if (english || !OpenWifiSettings())
+  if (english) {
     monetization::MobileToast::Show(world(), kNoInternetToast, false);
+    return;
+  }
+  // The Wi-Fi picker is the system's settings, out of the game: a grown-up's to open.
+  GrownUpsGate::Ask(world(), kWifiPurpose, [self = engine::Ref<NoInternetPanel>(this)] {
+    auto* panel = self.get();
+    if (panel != nullptr && !panel->OpenWifiSettings())
+      monetization::MobileToast::Show(panel->world(), kNoInternetToast, false);
+  });
 }
 
 bool NoInternetPanel::OpenWifiSettings() {

@@ -1,7 +1,7 @@
 // The no-internet popup itself, on the popup's object template: while it is on the screen
 // the game is paused and silent and the banners are hidden; its retry button closes it when
-// the network is back, and otherwise tells the player (a toast, or the Wi-Fi picker on a
-// device whose language is not English).
+// the network is back, and otherwise tells the player (a toast, or on a device whose language
+// is not English the Wi-Fi picker, past the grown-ups' gate).
 #pragma once
 
 #include "platform/engine/object.h"

@@ -10,6 +10,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/world.h"
+#include "screens/grown_ups_gate.h"
 #include "screens/splash_loading_dummy.h"
 #include "screens/splash_policy_panel.h"
 
@@ -117,18 +118,24 @@ void SplashManager::Accept() {
   if (auto* panel = PolicyPanel.get()) panel->SetActive(false);
 }
 
+// The panel's pages leave the game: a child tapping the panel at random meets the grown-ups'
+// gate first, as everywhere else, and the panel stays up behind it.
 void SplashManager::VisitWebsite() {
-  if (auto* ads = monetization::AdsManager::Instance.get())
-    ads->VisitPrivacyPolicy();
-  else
-    world().log().Warning("SplashManager: no ads manager; the privacy policy cannot be opened");
+  GrownUpsGate::Ask(world(), "privacy policy", [&w = world()] {
+    if (auto* ads = monetization::AdsManager::Instance.get())
+      ads->VisitPrivacyPolicy();
+    else
+      w.log().Warning("SplashManager: no ads manager; the privacy policy cannot be opened");
+  });
 }
 
 void SplashManager::VisittermofUse() {
-  if (auto* ads = monetization::AdsManager::Instance.get())
-    ads->VisitTermsofUse();
-  else
-    world().log().Warning("SplashManager: no ads manager; the terms of use cannot be opened");
+  GrownUpsGate::Ask(world(), "terms of use", [&w = world()] {
+    if (auto* ads = monetization::AdsManager::Instance.get())
+      ads->VisitTermsofUse();
+    else
+      w.log().Warning("SplashManager: no ads manager; the terms of use cannot be opened");
+  });
 }
 
 void SplashManager::CheckSetup(std::vector<std::string>& problems) const {

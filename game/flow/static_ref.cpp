@@ -34,6 +34,8 @@ void StaticRef::Start() {
 void StaticRef::Update() {
   if (!world().input().GetKeyUp(engine::KeyCode::Escape)) return;
   if (world().scenes().activeScene().name == LoadingInGame::kSceneName) return;
+  for (const auto* panel : world().FindObjectsOfType<BackKeyPanel>())
+    if (panel->TakesBackKey()) return;
   // Without a panel to close there would be no way back from the pause.
   if (!ExitPanal) {
     world().log().Warning(std::string("StaticRef on '") + gameObject().name() +

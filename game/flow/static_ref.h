@@ -10,6 +10,14 @@
 
 namespace game {
 
+// A panel over the game that answers the back key itself while it is open (the grown-ups'
+// gate, on a floor above): the back key then opens no exit panel behind it. Such a panel acts
+// on the key in LateUpdate, after every Update of the frame has seen it still open.
+class BackKeyPanel : public engine::Component {
+ public:
+  virtual bool TakesBackKey() const = 0;
+};
+
 class StaticRef : public engine::Component {
  public:
   static engine::Ref<StaticRef> instnace;

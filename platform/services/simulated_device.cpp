@@ -63,6 +63,13 @@ void SimulatedOsBridge::OpenUrl(const std::string& address) {
     return;
   }
   context_.events.Append("os", "OpenUrl", {{"address", address}});
+  // A phone would leave the game for the browser or the store here; the simulation opens
+  // nothing, so it says on the screen what a phone would have opened.
+  context_.overlays.ShowToast(
+      std::string(AddressScheme(address) == "market" ? "Opening in the store: "
+                                                     : "Opening in the browser: ") +
+          address,
+      /*isLong=*/true);
   std::lock_guard lock(mutex_);
   opened_.push_back(address);
 }

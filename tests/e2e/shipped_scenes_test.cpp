@@ -51,9 +51,18 @@ TEST_F(ShippedGame, TheFirstLaunchWaitsForTheGrownUpsThenBakesOnToTheHomePage) {
   EXPECT_TRUE(Shown("AcceptButton"));
   EXPECT_EQ(svc().events().Count("remote_config", "FetchConfigs"), 0u);
 
-  tw().Tap("PrivacyPolicyButton");  // reading the policy does not accept it
+  // Reading the policy, past the grown-ups' gate, does not accept it; the opening is said on
+  // the screen, where a phone would have left for the browser.
+  tw().Tap("PrivacyPolicyButton");
+  EXPECT_EQ(svc().events().Count("os", "OpenUrl"), 0u);
+  ASSERT_TRUE(testing_support::PassGate(tw()));
+  ASSERT_EQ(svc().events().Count("os", "OpenUrl"), 1u);
   EXPECT_EQ(svc().events().Entries("os", "OpenUrl").back().args["address"],
             "https://dovrenna.com/privacy-policy");
+  const auto toasts = svc().overlays().State().toasts;
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_EQ(toasts.back().message, "Opening in the browser: https://dovrenna.com/privacy-policy");
+  EXPECT_TRUE(Shown("AcceptButton"));
   EXPECT_FALSE(tw()->prefs().HasKey("PrivacyPolicy"));
 
   tw().Tap("AcceptButton");

@@ -30,6 +30,7 @@ class ShippedWaysOut : public ::testing::Test {
     tw().Step(5);
   }
   testing_support::TestWorld& tw() { return world_->tw(); }
+  services::Services& svc() { return world_->services(); }
   services::EventLog& events() { return world_->events(); }
   bool Shown(const char* name) { return tw()->Find(name) != nullptr; }
 
@@ -158,6 +159,51 @@ TEST_F(ShippedWaysOut, EachWaitsForTheGateAndOpensOnceItIsPassed) {
     EXPECT_EQ(events().Count("gate", "Passed"), 1u);
     EXPECT_EQ(events().Count("gate", "Refused"), 2u);
   }
+}
+
+// While the question is open nothing lies over it: the ad boxes are gone until it closes, and
+// the back key closes it rather than opening the exit panel behind it. A passed gate says on
+// the screen what it opened.
+TEST_F(ShippedWaysOut, TheGateIsTheTopOfTheScreenUntilItCloses) {
+  ToHome();
+  const auto boxes = [&] { return svc().overlays().State().boxes.size(); };
+  ASSERT_TRUE(tw().StepUntil([&] { return boxes() > 0; }, 60 * 10)) << "the home page's banner";
+  const std::size_t shown = boxes();
+  const auto ask = [&] {
+    tw().Tap("SettingsButton");
+    tw().Step();
+    tw().Tap("TermsLinkButton");
+    return OpenGate(tw()) != nullptr;
+  };
+
+  ASSERT_TRUE(ask());
+  EXPECT_EQ(boxes(), 0u);
+  tw().PressBack();
+  tw().Step();
+  EXPECT_EQ(OpenGate(tw()), nullptr);
+  EXPECT_FALSE(Shown("exitPanel"));
+  EXPECT_EQ(tw()->time().timeScale(), 1.0f);
+  const auto refused = events().Entries("gate", "Refused");
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.back().args["reason"], "closed");
+  tw().Step(5);
+  EXPECT_EQ(boxes(), shown);
+
+  // Without the gate the back key still opens the exit panel.
+  tw().Tap("SettingsCloseButton");
+  tw().PressBack();
+  tw().Step();
+  EXPECT_TRUE(Shown("exitPanel"));
+  tw().Tap("ExitNoButton");
+
+  ASSERT_TRUE(ask());
+  ASSERT_TRUE(testing_support::PassGate(tw()));
+  tw().Step(5);
+  EXPECT_EQ(boxes(), shown);
+  bool said = false;
+  for (const auto& toast : svc().overlays().State().toasts)
+    said = said || toast.message == "Opening in the browser: https://dovrenna.com/terms-of-use";
+  EXPECT_TRUE(said);
 }
 
 }  // namespace

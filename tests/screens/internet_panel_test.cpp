@@ -15,6 +15,7 @@
 #include "platform/services/services.h"
 #include "screens/no_internet_panel.h"
 #include "tests/support/game_world.h"
+#include "tests/support/grown_ups_gate.h"
 
 namespace {
 
@@ -255,6 +256,14 @@ TEST_P(RetryTest, RetryOfflineTellsThePlayerAndRetryOnlineCloses) {
 
   tw().Tap("RetryButton");
   EXPECT_TRUE(PopupShown());
+  if (GetParam().pickerCalls > 0) {
+    // The picker is the system's settings: the grown-ups' gate comes first, over the popup.
+    EXPECT_EQ(svc().events().Count("os", "OpenWifiPicker"), 0u);
+    ASSERT_NE(testing_support::OpenGate(tw()), nullptr);
+    EXPECT_EQ(testing_support::OpenGate(tw())->purpose(), "Wi-Fi settings");
+    ASSERT_TRUE(testing_support::PassGate(tw()));
+  }
+  EXPECT_EQ(testing_support::OpenGate(tw()), nullptr);
   EXPECT_EQ(svc().events().Count("os", "OpenWifiPicker"), GetParam().pickerCalls);
   EXPECT_EQ(Toasts(), GetParam().toasts);
   bool toastOnScreen = false;

@@ -10,6 +10,7 @@
 #include "monetization/base/thread_dispatcher.h"
 #include "screens/splash_manager.h"
 #include "tests/startup/startup_fixture.h"
+#include "tests/support/grown_ups_gate.h"
 
 namespace {
 
@@ -136,13 +137,26 @@ TEST_F(StartupTest, TheBarStandsStillWhileGameTimeIsPaused) {
   EXPECT_NEAR(tw()->time().realtimeSinceStartup() - realBefore, 5.0, 0.05);
 }
 
-TEST_F(StartupTest, ThePrivacyAndTermsButtonsOpenTheirPagesWithoutAccepting) {
+// The panel's pages lie past the grown-ups' gate like every other way out: a child's tap
+// meets the question, and only its answer opens the page.
+TEST_F(StartupTest, ThePrivacyAndTermsButtonsOpenTheirPagesPastTheGateWithoutAccepting) {
   Launch();  // the privacy address is set, the terms address is not
   tw().Tap("PrivacyPolicyButton");
+  ASSERT_NE(testing_support::OpenGate(tw()), nullptr);
+  EXPECT_EQ(testing_support::OpenGate(tw())->purpose(), "privacy policy");
+  tw().Tap("GateClose");
+  tw().Tap("TermsOfUseButton");
+  tw().Tap("GateClose");
+  EXPECT_EQ(OsCalls("OpenUrl"), 0u);
+  EXPECT_EQ(OsCalls("ShowToast"), 0u);
+
+  tw().Tap("PrivacyPolicyButton");
+  ASSERT_TRUE(testing_support::PassGate(tw()));
   ASSERT_EQ(OsCalls("OpenUrl"), 1u);
   EXPECT_EQ(svc().events().Entries("os", "OpenUrl")[0].args["address"],
             startup_test::kPrivacyAddress);
   tw().Tap("TermsOfUseButton");
+  ASSERT_TRUE(testing_support::PassGate(tw()));
   ASSERT_EQ(OsCalls("ShowToast"), 1u);
   EXPECT_EQ(svc().events().Entries("os", "ShowToast")[0].args["message"],
             "Terms Of Use is missing!");
