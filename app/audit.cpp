@@ -13,6 +13,7 @@
 
 #include "monetization/ads/ads_manager.h"
 #include "platform/engine/json_input.h"
+#include "platform/services/event_log.h"
 
 namespace app {
 
@@ -294,14 +295,15 @@ AuditVerdict Secrets(const std::vector<Line>& lines) {
 // ---- Rule: addresses only past the gate ------------------------------------------------------
 
 AuditVerdict GatedAddresses(const std::vector<Line>& lines) {
-  Verdict verdict("every address opened was preceded by a passed gate");
+  Verdict verdict("every address or Wi-Fi picker opened was preceded by a passed gate");
   std::deque<double> passes;  // passes not yet used, oldest first
   for (const Line& line : lines) {
     if (line.Is("gate", "Passed")) {
       passes.push_back(line.t);
       continue;
     }
-    if (!line.Is("os", "OpenUrl")) continue;
+    // The Wi-Fi picker is the system's settings: as much a way out of the game as a page.
+    if (!line.IsAny("os", {"OpenUrl", "OpenWifiPicker"})) continue;
     while (!passes.empty() && line.t - passes.front() > kGateWindowSeconds) passes.pop_front();
     if (passes.empty()) {
       verdict.Offence(line, "no gate was passed for it");
@@ -345,55 +347,81 @@ AuditReport AuditEventLog(std::istream& events) {
   return report;
 }
 
-void PrintAudit(const AuditReport& report, std::ostream& out) {
-  std::size_t broken = 0;
-  for (const AuditVerdict& verdict : report.verdicts) {
-    if (verdict.holds()) {
-      out << verdict.rule << ": ok\n";
+void PrintAudit(const std::vector<LaunchAudit>& launches, std::ostream& out) {
+  if (launches.empty()) return;
+  std::size_t broken = 0, lines = 0;
+  for (const LaunchAudit& launch : launches) lines += launch.report.lines;
+  const std::size_t rules = launches.front().report.verdicts.size();
+  for (std::size_t rule = 0; rule < rules; ++rule) {
+    const std::string& name = launches.front().report.verdicts[rule].rule;
+    std::size_t n = 0;
+    for (const LaunchAudit& launch : launches) n += launch.report.verdicts[rule].offences.size();
+    if (n == 0) {
+      out << name << ": ok\n";
       continue;
     }
     ++broken;
-    const std::size_t n = verdict.offences.size();
-    out << verdict.rule << ": " << n << (n == 1 ? " offending line\n" : " offending lines\n");
-    for (std::size_t i = 0; i < n && i < kShownPerRule; ++i) {
-      const AuditOffence& o = verdict.offences[i];
-      out << "  line " << o.line << ": " << o.why << ": " << Shown(o.text) << '\n';
-    }
+    out << name << ": " << n << (n == 1 ? " offending line\n" : " offending lines\n");
+    std::size_t shown = 0;
+    for (const LaunchAudit& launch : launches)
+      for (const AuditOffence& o : launch.report.verdicts[rule].offences) {
+        if (shown++ == kShownPerRule) break;
+        out << "  " << (launch.name.empty() ? "" : launch.name + " ") << "line " << o.line << ": "
+            << o.why << ": " << Shown(o.text) << '\n';
+      }
     if (n > kShownPerRule) out << "  ... and " << n - kShownPerRule << " more\n";
   }
-  const std::size_t rules = report.verdicts.size();
+  const std::string where =
+      launches.size() == 1 ? std::string() : " in " + std::to_string(launches.size()) + " launches";
   if (broken == 0)
-    out << "all " << rules << " rules hold (" << report.lines << " lines)\n";
+    out << "all " << rules << " rules hold" << where << " (" << lines << " lines)\n";
   else
-    out << broken << " of " << rules << " rules do not hold (" << report.lines << " lines)\n";
+    out << broken << " of " << rules << " rules do not hold" << where << " (" << lines
+        << " lines)\n";
 }
 
 int RunAudit(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
   constexpr const char* kProgram = "dovrenna: --audit: ";
   std::error_code ec;
-  if (!std::filesystem::is_directory(dataDir, ec)) {
+  if (!fs::is_directory(dataDir, ec)) {
     err << kProgram << "there is no folder " << dataDir.string() << '\n';
     return 2;
   }
-  const std::filesystem::path file = dataDir / "events.jsonl";
-  if (!std::filesystem::is_regular_file(file, ec)) {
+  const fs::path last = dataDir / "events.jsonl";
+  if (!fs::is_regular_file(last, ec)) {
     err << kProgram << "there is no events.jsonl in " << dataDir.string()
         << " (a run with this data folder writes one)\n";
     return 2;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << kProgram << file.string() << " cannot be opened\n";
-    return 2;
+  std::vector<fs::path> files = services::EarlierLaunchLogs(last);
+  files.push_back(last);
+  std::vector<LaunchAudit> launches;
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      err << kProgram << file.string() << " cannot be opened\n";
+      return 2;
+    }
+    LaunchAudit launch;
+    if (files.size() > 1) launch.name = fs::relative(file, dataDir, ec).string();
+    launch.report = AuditEventLog(in);
+    if (in.bad()) {
+      err << kProgram << "reading " << file.string() << " failed\n";
+      return 2;
+    }
+    launches.push_back(std::move(launch));
   }
-  const AuditReport report = AuditEventLog(in);
-  if (in.bad()) {
-    err << kProgram << "reading " << file.string() << " failed\n";
-    return 2;
-  }
-  out << "audit of " << file.string() << '\n';
-  PrintAudit(report, out);
-  return report.holds() ? 0 : 1;
+  if (files.size() == 1)
+    out << "audit of " << last.string() << '\n';
+  else
+    out << "audit of " << last.string() << " and the " << files.size() - 1 << " earlier "
+        << (files.size() == 2 ? "launch" : "launches") << " kept in "
+        << services::EarlierLaunchFolder(last).string() << '\n';
+  PrintAudit(launches, out);
+  const bool holds = std::all_of(launches.begin(), launches.end(),
+                                 [](const LaunchAudit& l) { return l.report.holds(); });
+  return holds ? 0 : 1;
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 // The family audit (`dovrenna --audit DATA_DIR`): reads a run's event log and checks, rule by
 // rule, that the run kept the family rules: ad requests marked for children, no app-open ad,
 // no interstitial at the start of a launch, full-screen ads that close quickly, no secret in
-// any line, and no address opened without a passed grown-ups' gate.
+// any line, and no address or Wi-Fi picker opened without a passed grown-ups' gate.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +35,21 @@ struct AuditReport {
 // without its t, svc and call) breaks the first rule and is left out of the others.
 AuditReport AuditEventLog(std::istream& events);
 
-// One line per rule, "RULE: ok" or "RULE:" and its offending lines below it, then the sum.
-void PrintAudit(const AuditReport& report, std::ostream& out);
+// The audit of one launch's log; `name` says which in the printed lines ("events/0003.jsonl"),
+// empty when the log is the only one.
+struct LaunchAudit {
+  std::string name;
+  AuditReport report;
+};
 
-// The --audit mode: 0 when every rule holds, 1 when one does not, 2 when there is nothing to
-// audit (no such folder, no events.jsonl in it, or the file cannot be read).
+// One line per rule over every launch, "RULE: ok" or "RULE:" and its offending lines below
+// it (each named by its launch's log when there are several), then the sum.
+void PrintAudit(const std::vector<LaunchAudit>& launches, std::ostream& out);
+
+// The --audit mode, over the folder's every launch: the logs of the earlier launches kept
+// in events/ and the last one's events.jsonl, each audited on its own (a launch's first
+// minute is its own). 0 when every rule holds in every launch, 1 when one does not, 2 when
+// there is nothing to audit (no such folder, no events.jsonl in it, or a log cannot be read).
 int RunAudit(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Monkey play: for each seed, a child's random hands on every scene for SECONDS of game time
-# (default 10,000) on a fresh data folder, then the whole autoplay on that same folder. Fails
-# when either fails for any seed: a crash, a sanitizer report, a frozen game or an autoplay
-# that no longer completes.
+# (default 10,000) on a fresh data folder, then the whole autoplay on that same folder, then
+# the family audit of every launch the folder kept. Fails when any fails for any seed: a
+# crash, a sanitizer report, a frozen game, an autoplay that no longer completes or a family
+# rule broken in any launch.
 #
 #   scripts/monkey.sh [SEED...] [SECONDS]
 #
@@ -80,7 +81,12 @@ for seed in "${seeds[@]}"; do
     failed+=("$seed")
     continue
   fi
-  echo "monkey.sh: seed $seed: passed (monkey ${played} s, autoplay $((SECONDS - start - played)) s real time)"
+  if ! "$build/dovrenna" --audit "$data"; then
+    echo "monkey.sh: seed $seed: a launch broke a family rule (the audit above)" >&2
+    failed+=("$seed")
+    continue
+  fi
+  echo "monkey.sh: seed $seed: passed (monkey ${played} s, autoplay $((SECONDS - start - played)) s real time, every launch audited)"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,7 +1,12 @@
 // The event log of the service calls.
 #include "platform/services/event_log.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 #include "platform/engine/log.h"
 #include "platform/services/clock.h"
@@ -39,11 +44,62 @@ void Write(const nlohmann::ordered_json& value, std::string& out) {
   }
 }
 
+// The number of a kept launch's log, from its name ("0012.jsonl"), or none.
+std::optional<unsigned long> LaunchNumber(const std::filesystem::path& name) {
+  const std::string stem = name.stem().string();
+  if (name.extension() != ".jsonl" || stem.empty() || stem.size() > 9) return std::nullopt;
+  for (const char c : stem)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoul(stem);
+}
+
+// Moves what an earlier launch left in `file` into its folder of earlier launches; the reason
+// when it cannot.
+std::string KeepEarlierLaunch(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
+  const fs::path folder = EarlierLaunchFolder(file);
+  fs::create_directories(folder, ec);
+  if (ec) return "cannot make " + folder.string() + ": " + ec.message();
+  const std::vector<fs::path> kept = EarlierLaunchLogs(file);
+  const unsigned long next = kept.empty() ? 1 : *LaunchNumber(kept.back().filename()) + 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "%04lu.jsonl", next);
+  fs::rename(file, folder / name, ec);
+  if (ec) return "cannot move it to " + (folder / name).string() + ": " + ec.message();
+  // The newest are kept; the oldest go. One that cannot go is tried again next launch.
+  for (std::size_t i = 0; i + EventLog::kKeptLaunches < kept.size() + 1; ++i)
+    fs::remove(kept[i], ec);
+  return {};
+}
+
 }  // namespace
+
+std::filesystem::path EarlierLaunchFolder(const std::filesystem::path& file) {
+  return file.parent_path() / file.stem();
+}
+
+std::vector<std::filesystem::path> EarlierLaunchLogs(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<unsigned long, fs::path>> numbered;
+  std::error_code ec;
+  for (fs::directory_iterator it(EarlierLaunchFolder(file), ec), end; !ec && it != end;
+       it.increment(ec))
+    if (const auto number = LaunchNumber(it->path().filename()); number && it->is_regular_file(ec))
+      numbered.emplace_back(*number, it->path());
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<fs::path> out;
+  for (auto& [number, path] : numbered) out.push_back(std::move(path));
+  return out;
+}
 
 EventLog::EventLog(const ServiceClock& clock, engine::Log& log) : clock_(clock), log_(log) {}
 
 bool EventLog::WriteTo(const std::filesystem::path& file) {
+  if (const std::string problem = KeepEarlierLaunch(file); !problem.empty())
+    log_.Warning("the service event log of the last launch, " + file.string() +
+                 ", is not kept: " + problem + "; this launch's log replaces it");
   std::lock_guard lock(mutex_);
   file_.close();
   file_.clear();

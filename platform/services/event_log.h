@@ -32,6 +32,13 @@ inline const char* Presence(std::string_view secret) {
   return secret.empty() ? "(empty)" : "(set)";
 }
 
+// Where the logs of a data folder's earlier launches are kept: "events/" beside
+// "events.jsonl", each as NNNN.jsonl, numbered on from the highest there.
+std::filesystem::path EarlierLaunchFolder(const std::filesystem::path& file);
+// The earlier launches' logs of `file`, oldest first: the files of its folder named by a
+// number and ".jsonl" only.
+std::vector<std::filesystem::path> EarlierLaunchLogs(const std::filesystem::path& file);
+
 // One line a call, `t` (game time in seconds, to the millisecond), the service, the
 // operation, then the call's arguments in the order the service gives them:
 //   {"t": 1.25, "svc": "admob", "call": "LoadInterstitialAd", "adUnit": "...", "extras": {...}}
@@ -44,7 +51,12 @@ class EventLog {
 
   EventLog(const ServiceClock& clock, engine::Log& log);
 
-  // Starts writing to `file` (replacing what a previous run left there). On failure the log
+  // Earlier launches' logs kept (EarlierLaunchLogs), besides the current one.
+  static constexpr std::size_t kKeptLaunches = 100;
+
+  // Starts writing to `file`. What an earlier launch left there is kept first, as the next
+  // numbered file of EarlierLaunchFolder(file), the oldest past kKeptLaunches removed; when
+  // it cannot be kept the log warns and the file is replaced. On failure to write the log
   // says why and the event log goes on in memory only; returns whether the file is open.
   bool WriteTo(const std::filesystem::path& file);
 

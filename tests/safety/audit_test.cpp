@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,6 +96,8 @@ TEST(Audit, OneBreakingLineFailsItsRuleAndNoOther) {
        R"({"t": 91, "svc": "consent", "call": "RequestConsentInfoUpdate", "testDevices": ["6F2A9C41D07B83E5A1C4F9027DB36E18_"]})"},
       {"an address without a gate", kGate,
        R"({"t": 91, "svc": "os", "call": "OpenUrl", "address": "https://dovrenna.com/games"})"},
+      {"the Wi-Fi picker without a gate", kGate,
+       R"({"t": 91, "svc": "os", "call": "OpenWifiPicker", "opened": true})"},
   };
   for (const Breach& breach : breaches) {
     SCOPED_TRACE(breach.name);
@@ -150,8 +153,9 @@ TEST(AuditMode, PrintsOneLinePerRuleAndExitsByTheVerdict) {
   }
   out.str("");
   EXPECT_EQ(app::RunAudit(data.path(), out, err), 0);
-  EXPECT_NE(out.str().find("every address opened was preceded by a passed gate: ok\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.str().find("every address or Wi-Fi picker opened was preceded by a passed gate: ok\n"),
+      std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("all 7 rules hold (9 lines)\n"), std::string::npos) << out.str();
 
@@ -161,11 +165,60 @@ TEST(AuditMode, PrintsOneLinePerRuleAndExitsByTheVerdict) {
   }
   const auto run = testing_support::RunProgram({"--audit", data.path().string()});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.out.find("every address opened was preceded by a passed gate: 1 offending line\n"
-                         "  line 10: no gate was passed for it: {\"t\": 95"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find(
+          "every address or Wi-Fi picker opened was preceded by a passed gate: 1 offending line\n"
+          "  line 10: no gate was passed for it: {\"t\": 95"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("1 of 7 rules do not hold (10 lines)\n"), std::string::npos) << run.out;
+}
+
+// The monkey and a child open the game again and again on one data folder: every launch kept
+// there is audited, each on its own clock.
+TEST(AuditMode, AuditsEveryLaunchKeptInTheFolderEachOnItsOwn) {
+  testing_support::TempFolder data;
+  const auto write = [&](const std::string& name, const std::vector<std::string>& lines) {
+    std::filesystem::create_directories((data.path() / name).parent_path());
+    std::ofstream log(data.path() / name);
+    for (const auto& line : lines) log << line << '\n';
+  };
+  const std::string ungated =
+      R"({"t": 3, "svc": "os", "call": "OpenUrl", "address": "https://dovrenna.com/terms-of-use"})";
+  // Two minutes into the first launch an interstitial is fine; thirty seconds into the
+  // second, the same line is not.
+  const std::string late =
+      R"({"t": 120, "svc": "applovin", "call": "ShowInterstitial", "closableAfter": 2})";
+  const std::string early =
+      R"({"t": 30, "svc": "applovin", "call": "ShowInterstitial", "closableAfter": 2})";
+  const std::string baking = R"({"t": 10, "svc": "app", "call": "SceneActive", "scene": "Scene2"})";
+  write("events/0001.jsonl", {ungated, baking, late});
+  write("events/0002.jsonl", kGoodRun);
+  write("events/0003.jsonl", {baking, early});
+  write("events/notes.jsonl", {"not a launch's log"});
+  write("events.jsonl", kGoodRun);
+
+  const auto run = testing_support::RunProgram({"--audit", data.path().string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("and the 3 earlier launches kept in"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("every address or Wi-Fi picker opened was preceded by a passed gate: 1 "
+                         "offending line\n  events/0001.jsonl line 1: no gate was passed for it"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("before the first baking scene: 1 offending line\n  events/0003.jsonl "
+                         "line 2: shown within the launch's first minute"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("2 of 7 rules do not hold in 4 launches (23 lines)"), std::string::npos)
+      << run.out;
+
+  // The same launches, kept clean, pass.
+  write("events/0001.jsonl", kGoodRun);
+  write("events/0003.jsonl", kGoodRun);
+  const auto clean = testing_support::RunProgram({"--audit", data.path().string()});
+  EXPECT_EQ(clean.code, 0) << clean.out;
+  EXPECT_NE(clean.out.find("all 7 rules hold in 4 launches (36 lines)"), std::string::npos)
+      << clean.out;
 }
 
 TEST(AuditMode, TakesOnlyItsFolder) {

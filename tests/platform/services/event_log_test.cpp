@@ -3,6 +3,7 @@
 // written, and a file that cannot be written costing nothing but the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,6 +90,61 @@ TEST_F(EventLogTest, TextsThatAreNotUtf8AreWrittenReplacedNotLost) {
   ASSERT_EQ(lines.size(), 1u);
   const auto parsed = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(parsed["json"], "{\"bad\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}");
+}
+
+// A launch of the game on a data folder: its own log, written through a fresh event log.
+void Launch(const std::filesystem::path& file, engine::Log& log, const std::string& call) {
+  struct StillClock final : services::ServiceClock {
+    double Now() const override { return 0; }
+    double GameTime() const override { return 0; }
+  } clock;
+  services::EventLog events(clock, log);
+  ASSERT_TRUE(events.WriteTo(file));
+  events.Append("app", call);
+}
+
+TEST(EventLogLaunches, EachLaunchStartsAfreshAndTheEarlierOnesAreKeptNumbered) {
+  testing_support::TempFolder folder;
+  const auto file = folder.path() / "events.jsonl";
+  engine::Log log;
+  for (const char* call : {"First", "Second", "Third"}) Launch(file, log, call);
+  const auto callOf = [](const std::filesystem::path& f) {
+    const auto lines = ReadLines(f);
+    return lines.size() == 1 ? nlohmann::json::parse(lines[0])["call"].get<std::string>() : "?";
+  };
+  EXPECT_EQ(callOf(file), "Third");
+  const auto earlier = EarlierLaunchLogs(file);
+  ASSERT_EQ(earlier.size(), 2u);
+  EXPECT_EQ(earlier[0], folder.path() / "events" / "0001.jsonl");
+  EXPECT_EQ(callOf(earlier[0]), "First");
+  EXPECT_EQ(callOf(earlier[1]), "Second");
+
+  // Past the cap the oldest go; what is not a launch's log stays, and numbering goes on from
+  // the highest number there.
+  for (const auto& f : earlier) std::filesystem::remove(f);
+  for (int n = 5; n < 5 + static_cast<int>(EventLog::kKeptLaunches); ++n)
+    std::ofstream(folder.path() / "events" / (std::to_string(n) + ".jsonl")) << "{}\n";
+  std::ofstream(folder.path() / "events" / "notes.txt") << "mine\n";
+  Launch(file, log, "Fourth");
+  const auto kept = EarlierLaunchLogs(file);
+  ASSERT_EQ(kept.size(), EventLog::kKeptLaunches);
+  EXPECT_EQ(kept.front().filename(), "6.jsonl");
+  EXPECT_EQ(kept.back().filename(), "0105.jsonl");
+  EXPECT_EQ(callOf(kept.back()), "Third");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "events" / "notes.txt"));
+  EXPECT_FALSE(log.Contains("is not kept"));
+}
+
+TEST(EventLogLaunches, ALogThatCannotBeKeptIsSaidAndReplaced) {
+  testing_support::TempFolder folder;
+  const auto file = folder.path() / "events.jsonl";
+  std::ofstream(folder.path() / "events") << "a file where the folder would go\n";
+  engine::Log log;
+  Launch(file, log, "First");
+  Launch(file, log, "Second");
+  EXPECT_TRUE(log.Contains("the service event log of the last launch, " + file.string() +
+                           ", is not kept: cannot make"));
+  EXPECT_EQ(ReadLines(file).size(), 1u);
 }
 
 }  // namespace
