@@ -384,7 +384,7 @@ int RunGame(const Options& options, const engine::Registry& registry, engine::Re
   // The cake album draws and saves on its own thread; leaving this function waits for it
   // (it goes before the world it logs to).
   album::Album cakes(options.dataDir / "album", resources, world.log());
-  world.SetService<album::Album>(&cakes);
+  cakes.OfferTo(world);
   backend::ScriptHooks scriptHooks = hooks;
   if (!scriptHooks.setNetwork)
     scriptHooks.setNetwork = [&services](bool reachable) { return services.SetNetwork(reachable); };

@@ -276,7 +276,10 @@ CacheKeeper& CacheKeeper::Of(engine::World& world) {
   if (auto* keeper = world.FindObjectOfType<CacheKeeper>(/*includeInactive=*/true)) return *keeper;
   engine::GameObject& object = world.CreateObject(kKeeperName);
   world.DontDestroyOnLoad(object);
-  return object.AddComponent<CacheKeeper>(world.log());
+  auto& keeper = object.AddComponent<CacheKeeper>(world.log());
+  keeper.frameWait =
+      world.backgroundWork().Subscribe([&writer = keeper.writer] { writer.WaitUntilWritten(); });
+  return keeper;
 }
 
 CacheWriter* CacheKeeper::Find(const engine::World& world) {

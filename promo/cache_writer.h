@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "promo/icon_failures.h"
 
@@ -115,6 +116,9 @@ class CacheKeeper : public engine::Component {
   explicit CacheKeeper(engine::Log& log) : writer(log) {}
   CacheWriter writer;
   IconFailures iconFailures;
+  // A world on a virtual clock waits for the writer at the end of every frame (after the
+  // writer in the order of destruction).
+  engine::Event::Ticket frameWait;
 
   // The world's cache, made when there is none yet.
   static CacheKeeper& Of(engine::World& world);

@@ -14,6 +14,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/pixels.h"
+#include "platform/engine/world.h"
 #include "platform/raster/picture.h"
 #include "platform/raster/png.h"
 
@@ -159,6 +160,11 @@ Album::~Album() {
   Wait();
   thread_.request_stop();
   wake_.notify_all();
+}
+
+void Album::OfferTo(engine::World& world) {
+  world.SetService<Album>(this);
+  frameWait_ = world.backgroundWork().Subscribe([this] { Wait(); });
 }
 
 void Album::Post(std::function<void()> work) {

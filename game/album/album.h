@@ -5,7 +5,9 @@
 // album page lists and loads the pictures through the same thread.
 //
 // The program owns the album and offers it to the game as a world service; destroying the
-// album waits until every cake handed over is written.
+// album waits until every cake handed over is written. A world on a virtual clock (a headless
+// run) waits for the album's work at the end of every frame, so a cake handed over in one
+// frame is in the album from the next, and a picture asked for is loaded by then.
 #pragma once
 
 #include <array>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/event.h"
 #include "platform/engine/math.h"
 #include "platform/engine/resources.h"
 #include "platform/raster/font_glyphs.h"
@@ -30,6 +33,7 @@
 namespace engine {
 class Log;
 struct PixelImage;
+class World;
 }  // namespace engine
 
 namespace album {
@@ -84,6 +88,9 @@ class Album {
   Album(const Album&) = delete;
   Album& operator=(const Album&) = delete;
 
+  // Becomes `world`'s album service, and part of its background work (World::backgroundWork).
+  void OfferTo(engine::World& world);
+
   // Hands a finished cake over; returns at once.
   void Keep(const Cake& cake);
   // The pictures present, newest first. A name that is not a picture of the album is
@@ -120,6 +127,7 @@ class Album {
   bool busy_ = false;
   std::set<std::string> reported_;  // foreign names already warned about
   Timing timing_;
+  engine::Event::Ticket frameWait_;  // the world's wait for this album's work
   std::jthread thread_;  // last: it stops and joins before the rest goes
 };
 

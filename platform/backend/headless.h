@@ -15,6 +15,7 @@ class HeadlessBackend final : public engine::Backend, public InputSink {
   void SampleInput(engine::RawInput& out) override { out = input_; }
   engine::Vector2 ScreenSize() const override { return screen_; }
   void Draw(engine::World&) override { ++frames_drawn_; }
+  bool ClockIsVirtual() const override { return true; }
 
   // Real seconds each frame takes on the virtual clock.
   void SetFrameSeconds(double seconds) { frameSeconds_ = seconds > 0 ? seconds : 0; }

@@ -33,6 +33,9 @@ class Backend {
   virtual void Draw(World& world) = 0;
   // The user closed the window.
   virtual bool QuitRequested() const { return false; }
+  // The clock is virtual (each frame a set step, however long it really took): the world then
+  // waits at the end of every frame for the work handed to other threads (World::backgroundWork).
+  virtual bool ClockIsVirtual() const { return false; }
 };
 
 }  // namespace engine

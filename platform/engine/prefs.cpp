@@ -360,6 +360,17 @@ bool PrefStore::Flush() {
   return lastWritten_ >= ticket;
 }
 
+void PrefStore::WaitUntilWritten() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t ticket = handedOver_;
+  if (finished_ >= ticket) return;
+  // The writer takes no rest while someone waits.
+  ++flushers_;
+  wake_.notify_one();
+  finishedOne_.wait(lock, [&] { return finished_ >= ticket; });
+  --flushers_;
+}
+
 void PrefStore::Tick(double realSeconds) {
   // Most frames have nothing to save: one flag read, no lock.
   if (!tickWanted_.load(std::memory_order_relaxed)) return;

@@ -107,6 +107,9 @@ class PrefStore {
   // so far has been written or has failed. True when the file holds the values as they were
   // at the call (or later ones). The quitting program's wait, and the game's explicit one.
   bool Flush();
+  // Waits until every save handed over so far has been written or has failed, without handing
+  // over unsaved writes (a run on a virtual clock waits so at the end of every frame).
+  void WaitUntilWritten();
 
   // Called by the engine once per frame with the real time since start. Saves when there are
   // unsaved writes and at least kAutosaveDelay has passed since the first of them (timed from

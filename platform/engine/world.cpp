@@ -67,6 +67,7 @@ World::World(const Registry& registry, Resources& resources, Backend& backend, W
       scheduler_(time_, log_),
       routines_(time_, log_) {
   prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs.json", log_, options_.prefsSync);
+  prefsWrites_ = backgroundWork_.Subscribe([this] { prefs_->WaitUntilWritten(); });
   scenes_ = std::make_unique<SceneManager>(*this);
   input_ = std::make_unique<Input>(*this);
   physics_ = std::make_unique<Physics>(*this);
@@ -597,7 +598,8 @@ void World::RunEndOfFrameWork() {
 //  9. LateUpdate.
 // 10. Drawing (the backend), then the immediate-mode GUI pass.
 // 11. End of frame: routines waiting for it resume, end-of-frame work runs (the main-thread
-//     dispatcher drains), preferences autosave, destroyed objects are freed.
+//     dispatcher drains), preferences autosave; on a virtual clock, the world waits for the
+//     work handed to other threads (backgroundWork); destroyed objects are freed.
 void World::Frame() {
   time_.BeginFrame(backend_.AdvanceClock());
   scenes_->ApplyPending();
@@ -627,6 +629,7 @@ void World::Frame() {
   routines_.ResumeEndOfFrame();
   RunEndOfFrameWork();
   prefs_->Tick(time_.realtimeSinceStartup());
+  if (backend_.ClockIsVirtual()) backgroundWork_.Raise();
   FreeDestroyed();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/backend.h"
+#include "platform/engine/event.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
@@ -180,6 +181,13 @@ class World {
   // objects are freed (the main-thread dispatcher drains here).
   Subscription OnEndOfFrame(std::function<void()> work);
 
+  // Work handed to threads of its own (the album's pictures, preference saves, the promotion
+  // cache, downloads) goes on while frames run. On a virtual clock the world raises this event
+  // as the last thing of every frame and each kind of such work, subscribed, waits there until
+  // what it was handed is done: the next frame finds it done whatever the machine's load, so a
+  // headless run is the same every time. A window, on the real clock, never waits for it.
+  Event& backgroundWork() { return backgroundWork_; }
+
   // Outside services (ad networks, device, OS bridge ...) that the program provides, found by
   // their interface type. The engine only keeps the pointers; the program owns the services
   // and keeps them alive longer than the world.
@@ -315,6 +323,8 @@ class World {
   std::vector<EndOfFrameWork> endOfFrameAdded_;  // subscribed during the pass: from the next one
   bool endOfFrameRunning_ = false;
   std::unordered_map<std::type_index, void*> services_;
+  Event backgroundWork_;
+  Event::Ticket prefsWrites_;  // the preference writer's part of backgroundWork_
   int nextEndOfFrame_ = 0;
   std::uint64_t hierarchyVersion_ = 0;
   bool hookListsDirty_ = false;

@@ -203,6 +203,15 @@ void CurlWebDownload::Run(std::stop_token stop, const std::string& url, std::siz
   request->Finish(std::move(response));
 }
 
+void CurlWebDownload::WaitForTransfers() {
+  std::list<Transfer> running;
+  {
+    std::lock_guard lock(mutex_);
+    running.swap(transfers_);
+  }
+  for (auto& transfer : running) transfer.thread.join();
+}
+
 void CurlWebDownload::Stop() {
   std::list<Transfer> running;
   {

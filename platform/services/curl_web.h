@@ -46,6 +46,10 @@ class CurlWebDownload final : public WebDownload {
 
   std::shared_ptr<const WebRequest> Get(const std::string& url, std::size_t maxBytes) override;
 
+  // Waits until every transfer started so far has finished (a run on a virtual clock waits so
+  // at the end of every frame: a download takes no game time there).
+  void WaitForTransfers();
+
   // Ends every running transfer (they finish as "cancelled") and joins their threads; later
   // requests finish at once as cancelled. Idempotent.
   void Stop();

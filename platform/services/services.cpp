@@ -37,6 +37,8 @@ Services::Services(engine::World& world, Profile profile, const std::filesystem:
                                                            world.resources().root(), Context());
   else
     curlWeb_ = std::make_unique<CurlWebDownload>(profile_.web, events_);
+  if (curlWeb_)
+    transfers_ = world_.backgroundWork().Subscribe([this] { curlWeb_->WaitForTransfers(); });
   if (!eventsFile.empty()) events_.WriteTo(eventsFile);
   Install(true);
   // Which part of the game a call came from is a fact the log's readers need (an ad before
@@ -49,6 +51,7 @@ Services::Services(engine::World& world, Profile profile, const std::filesystem:
 }
 
 Services::~Services() {
+  transfers_.Leave();
   tick_.Reset();
   scenes_.Reset();
   // Every thread is joined before anything it may call goes.

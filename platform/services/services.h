@@ -94,6 +94,7 @@ class Services {
   std::unique_ptr<CurlWebDownload> curlWeb_;
   bool paused_ = false;          // the app's background state as last told to the ad SDK
   engine::Subscription scenes_;  // the active-scene lines
+  engine::Event::Ticket transfers_;  // a virtual clock's wait for the real downloads
   engine::Subscription tick_;    // last: ends first
 };
 

@@ -334,4 +334,21 @@ TEST_F(AlbumPageTest, AnEmptyAlbumShowsTheEmptyFrameAndAHandBackToBaking) {
   EXPECT_TRUE(Active("ReadyCard"));  // the oven warms up, as after the Play button
 }
 
+// A headless run waits for the album's thread at the end of every frame: a cake handed over
+// in one frame is in the album from the next, and the thumbnails the page asks for are loaded
+// by the frame after, however long the picture takes to draw and to read.
+TEST_F(AlbumPageTest, OnTheVirtualClockACakeIsInTheAlbumFromTheNextFrame) {
+  pictures_.emplace(folder_, tw().resources(), tw()->log());
+  pictures_->OfferTo(tw().world());
+  tw().LoadScene("HomePage");
+  tw().Step(3);
+  pictures_->Keep(ShippedCake(tw().resources()));
+  tw().Step();
+  tw().Tap("AlbumButton");
+  tw().Step();
+  EXPECT_FALSE(Active("AlbumEmpty"));
+  EXPECT_EQ(page().loading(), 0);
+  EXPECT_EQ(page().shownNumbers(), (std::vector<int>{1}));
+}
+
 }  // namespace
