@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "platform/backend/screen_point.h"
 #include "platform/engine/json_input.h"
@@ -255,192 +257,227 @@ Script Script::ParseText(std::string_view text, engine::Vector2 screen) {
   return Parse(steps, screen);
 }
 
+// A step that takes frames, as it plays: a coroutine whose first part runs in the BeforeFrame
+// that begins the step; each `co_await NextFrame{}` leaves the coming frame's input set and
+// waits while that frame runs, to go on in the next BeforeFrame. It returns when the step is
+// over, having called Fail when it failed. An exception leaves through the Resume under way.
+class ScriptPlayer::StepRoutine {
+ public:
+  struct promise_type {
+    StepRoutine get_return_object() {
+      return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { throw; }
+  };
+
+  explicit StepRoutine(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+  StepRoutine(StepRoutine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  StepRoutine& operator=(StepRoutine&&) = delete;
+  ~StepRoutine() {
+    if (handle_) handle_.destroy();
+  }
+
+  // Plays on up to the next frame, or to the step's end; true once the step is over.
+  bool Resume() {
+    handle_.resume();
+    return handle_.done();
+  }
+
+ private:
+  std::coroutine_handle<promise_type> handle_;
+};
+
+namespace {
+
+// The coming frame's input is set: wait while the frame runs.
+struct NextFrame : std::suspend_always {};
+
+}  // namespace
+
 ScriptPlayer::ScriptPlayer(Script script, ScriptHooks hooks)
     : script_(std::move(script)), hooks_(std::move(hooks)) {}
 
+ScriptPlayer::~ScriptPlayer() = default;
+
 ScriptPlayer::Status ScriptPlayer::BeforeFrame(engine::World& world, InputSink& sink) {
-  engine::RawInput& input = sink.scriptedInput();
   if (!status_.running()) return status_;
+  world_ = &world;
+  input_ = &sink.scriptedInput();
   const auto& steps = script_.steps();
   while (index_ < steps.size()) {
     const ScriptStep& step = steps[index_];
-    if (!stepStarted_) {
-      stepStarted_ = true;
-      phase_ = 0;
-      startReal_ = world.time().realtimeSinceStartup();
-      startTime_ = step.kind == Kind::Wait ? world.time().time() : startReal_;
+    if (!step_) step_ = Begin(step);
+    if (step_) {
+      if (!step_->Resume()) return status_;
+      step_.reset();
     }
-    const Progress progress = Advance(step, world, input);
-    if (progress == Progress::NeedsFrame) return status_;
-    if (progress == Progress::Failed) {
-      ReleaseAll(input);
+    if (!failure_.empty()) {
+      ReleaseAll();
       status_ = {State::Failed, Where(step) + ": " + failure_};
       return status_;
     }
     ++index_;
-    stepStarted_ = false;
   }
   status_ = {State::Done, {}};
   return status_;
 }
 
-ScriptPlayer::Progress ScriptPlayer::Advance(const ScriptStep& step, engine::World& world,
-                                             engine::RawInput& input) {
-  const double real = world.time().realtimeSinceStartup();
-  const auto elapsed = [&](double now) { return now - startTime_ + kTimeSlack >= step.seconds; };
+std::unique_ptr<ScriptPlayer::StepRoutine> ScriptPlayer::Begin(const ScriptStep& step) {
+  const auto routine = [](StepRoutine r) { return std::make_unique<StepRoutine>(std::move(r)); };
   switch (step.kind) {
     case Kind::Wait:
-      if (elapsed(world.time().time())) return Progress::Finished;
-      if (real - startReal_ > StoppedTimeLimit(step.seconds)) {
-        Fail("game time stands still: " + Seconds2(world.time().time() - startTime_) + " of " +
-             Seconds2(step.seconds) + " game seconds passed in " + Seconds2(real - startReal_) +
-             " real seconds");
-        return Progress::Failed;
-      }
-      return Progress::NeedsFrame;
+      return routine(Wait(step));
     case Kind::WaitReal:
-      return elapsed(real) ? Progress::Finished : Progress::NeedsFrame;
-
+      return routine(WaitReal(step));
     case Kind::Tap:
     case Kind::TapIf:
-      if (phase_ == 0) {
-        // An optional tap: a panel that shows only sometimes (the first launch's) is passed by.
-        if (step.kind == Kind::TapIf && world.Find(step.name) == nullptr) return Progress::Finished;
-        if (!PointOf(step.name, world, from_)) return Progress::Failed;
-        Press(input, 0, from_);
-        phase_ = 1;
-        return Progress::NeedsFrame;
-      }
-      if (phase_ == 1) {
-        ReleaseAll(input);
-        phase_ = 2;
-        return Progress::NeedsFrame;
-      }
-      return Progress::Finished;
-
+      return routine(Tap(step));
     case Kind::Drag:
-      // Phase 0 presses; phases 1..kDragFrames move; then one frame released.
-      if (phase_ == 0) {
-        if (!PointOf(step.name, world, from_) || !PointOf(step.to, world, to_))
-          return Progress::Failed;
-        Press(input, 0, from_);
-        phase_ = 1;
-        return Progress::NeedsFrame;
-      }
-      if (phase_ <= kDragFrames) {
-        const float t = static_cast<float>(phase_) / kDragFrames;
-        Press(input, 0, from_ + (to_ - from_) * t);
-        ++phase_;
-        return Progress::NeedsFrame;
-      }
-      if (phase_ == kDragFrames + 1) {
-        ReleaseAll(input);
-        ++phase_;
-        return Progress::NeedsFrame;
-      }
-      return Progress::Finished;
-
+      return routine(Drag(step));
     case Kind::Back:
-      if (phase_ == 0) {
-        input.backDown = true;
-        phase_ = 1;
-        return Progress::NeedsFrame;
-      }
-      if (phase_ == 1) {
-        input.backDown = false;
-        phase_ = 2;
-        return Progress::NeedsFrame;
-      }
-      return Progress::Finished;
-
+      return routine(Back());
     case Kind::UntilScene:
-      if (world.scenes().activeScene().name == step.name) return Progress::Finished;
-      if (elapsed(real)) {
-        const auto& active = world.scenes().activeScene();
-        Fail("scene \"" + step.name + "\" did not become active within " +
-             nlohmann::json(step.seconds).dump() +
-             " s (active: " + (active.valid() ? "\"" + active.name + "\"" : "none") + ")");
-        return Progress::Failed;
-      }
-      return Progress::NeedsFrame;
-
+      return routine(UntilScene(step));
     case Kind::Fingers:
-      if (phase_ == 0) {
-        const engine::Vector2 screen = world.backend().ScreenSize();
-        const engine::Vector2 centre = screen / 2;
-        for (int i = 0; i < step.fingers; ++i) {
-          const float offset = (static_cast<float>(i) - (step.fingers - 1) / 2.0f) * kFingerSpacing;
-          Press(input, i, {std::clamp(centre.x + offset, 0.0f, screen.x), centre.y});
-        }
-        phase_ = 1;
-        return Progress::NeedsFrame;
-      }
-      if (phase_ == 1) {
-        if (!elapsed(real)) return Progress::NeedsFrame;
-        ReleaseAll(input);
-        phase_ = 2;
-        return Progress::NeedsFrame;
-      }
-      return Progress::Finished;
+      return routine(Fingers(step));
+    case Kind::Background:
+      return routine(Background(step));
 
     case Kind::Network:
-      if (!hooks_.setNetwork) {
+      if (!hooks_.setNetwork)
         Fail("the device simulation is not available, so the network cannot be switched");
-        return Progress::Failed;
-      }
-      if (!hooks_.setNetwork(step.reachable)) {
+      else if (!hooks_.setNetwork(step.reachable))
         Fail("the device simulation did not switch the network");
-        return Progress::Failed;
-      }
-      return Progress::Finished;
-
-    case Kind::Background:
-      // Frames go on while the app is in the background, as they do for a minimised window;
-      // the game learns of it through OnApplicationPause.
-      if (phase_ == 0) {
-        world.SetApplicationPaused(true);
-        phase_ = 1;
-        return Progress::NeedsFrame;
-      }
-      if (!elapsed(real)) return Progress::NeedsFrame;
-      world.SetApplicationPaused(false);
-      return Progress::Finished;
-
+      return nullptr;
     case Kind::Press:
     case Kind::Move: {
       // The reference screen's pixels, stretched to the screen played on (in double, so a
       // screen of the reference size gets the very point written).
-      const engine::Vector2 screen = world.backend().ScreenSize();
+      const engine::Vector2 screen = world().backend().ScreenSize();
       const engine::Vector2 reference = script_.screen();
       const auto scale = [](float v, float to, float from) {
         return static_cast<float>(static_cast<double>(v) * to / from);
       };
-      Press(
-          input, step.finger,
-          {scale(step.point.x, screen.x, reference.x), scale(step.point.y, screen.y, reference.y)});
-      return Progress::Finished;
+      Press(step.finger, {scale(step.point.x, screen.x, reference.x),
+                          scale(step.point.y, screen.y, reference.y)});
+      return nullptr;
     }
     case Kind::Release:
-      Release(input, step.finger);
-      return Progress::Finished;
+      Release(step.finger);
+      return nullptr;
     case Kind::BackDown:
-      input.backDown = step.down;
-      return Progress::Finished;
+      input().backDown = step.down;
+      return nullptr;
     case Kind::SetBackground:
-      world.SetApplicationPaused(step.down);
-      return Progress::Finished;
+      world().SetApplicationPaused(step.down);
+      return nullptr;
   }
-  return Progress::Finished;
+  return nullptr;
 }
 
-bool ScriptPlayer::PointOf(const std::string& name, engine::World& world, engine::Vector2& out) {
-  engine::GameObject* object = world.Find(name);
+double ScriptPlayer::real() {
+  return world().time().realtimeSinceStartup();
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::Wait(const ScriptStep& step) {
+  const double start = world().time().time(), startReal = real();
+  while (world().time().time() - start + kTimeSlack < step.seconds) {
+    if (real() - startReal > StoppedTimeLimit(step.seconds)) {
+      Fail("game time stands still: " + Seconds2(world().time().time() - start) + " of " +
+           Seconds2(step.seconds) + " game seconds passed in " + Seconds2(real() - startReal) +
+           " real seconds");
+      co_return;
+    }
+    co_await NextFrame{};
+  }
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::WaitReal(const ScriptStep& step) {
+  const double start = real();
+  while (real() - start + kTimeSlack < step.seconds) co_await NextFrame{};
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::Tap(const ScriptStep& step) {
+  // An optional tap: a panel that shows only sometimes (the first launch's) is passed by.
+  if (step.kind == Kind::TapIf && world().Find(step.name) == nullptr) co_return;
+  engine::Vector2 at;
+  if (!PointOf(step.name, at)) co_return;
+  Press(0, at);
+  co_await NextFrame{};
+  ReleaseAll();
+  co_await NextFrame{};
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::Drag(const ScriptStep& step) {
+  engine::Vector2 from, to;
+  if (!PointOf(step.name, from) || !PointOf(step.to, to)) co_return;
+  Press(0, from);
+  co_await NextFrame{};
+  for (int frame = 1; frame <= kDragFrames; ++frame) {
+    const float t = static_cast<float>(frame) / kDragFrames;
+    Press(0, from + (to - from) * t);
+    co_await NextFrame{};
+  }
+  ReleaseAll();
+  co_await NextFrame{};
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::Back() {
+  input().backDown = true;
+  co_await NextFrame{};
+  input().backDown = false;
+  co_await NextFrame{};
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::UntilScene(const ScriptStep& step) {
+  const double start = real();
+  while (world().scenes().activeScene().name != step.name) {
+    if (real() - start + kTimeSlack >= step.seconds) {
+      const auto& active = world().scenes().activeScene();
+      Fail("scene \"" + step.name + "\" did not become active within " +
+           nlohmann::json(step.seconds).dump() +
+           " s (active: " + (active.valid() ? "\"" + active.name + "\"" : "none") + ")");
+      co_return;
+    }
+    co_await NextFrame{};
+  }
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::Fingers(const ScriptStep& step) {
+  const double start = real();
+  const engine::Vector2 screen = world().backend().ScreenSize();
+  const engine::Vector2 centre = screen / 2;
+  for (int i = 0; i < step.fingers; ++i) {
+    const float offset = (static_cast<float>(i) - (step.fingers - 1) / 2.0f) * kFingerSpacing;
+    Press(i, {std::clamp(centre.x + offset, 0.0f, screen.x), centre.y});
+  }
+  co_await NextFrame{};
+  while (real() - start + kTimeSlack < step.seconds) co_await NextFrame{};
+  ReleaseAll();
+  co_await NextFrame{};
+}
+
+ScriptPlayer::StepRoutine ScriptPlayer::Background(const ScriptStep& step) {
+  // Frames go on while the app is in the background, as they do for a minimised window; the
+  // game learns of it through OnApplicationPause.
+  const double start = real();
+  world().SetApplicationPaused(true);
+  co_await NextFrame{};
+  while (real() - start + kTimeSlack < step.seconds) co_await NextFrame{};
+  world().SetApplicationPaused(false);
+}
+
+bool ScriptPlayer::PointOf(const std::string& name, engine::Vector2& out) {
+  engine::GameObject* object = world().Find(name);
   if (!object) {
     Fail("no active object named \"" + name + "\"");
     return false;
   }
-  const auto point = ScreenPointOf(world, *object);
-  const engine::Vector2 screen = world.backend().ScreenSize();
+  const auto point = ScreenPointOf(world(), *object);
+  const engine::Vector2 screen = world().backend().ScreenSize();
   if (!point || point->x < 0 || point->y < 0 || point->x > screen.x || point->y > screen.y) {
     Fail("\"" + name + "\" is not on the screen");
     return false;
@@ -449,29 +486,29 @@ bool ScriptPlayer::PointOf(const std::string& name, engine::World& world, engine
   return true;
 }
 
-void ScriptPlayer::Press(engine::RawInput& input, int id, engine::Vector2 at) {
-  input.pointer = at;
-  for (auto& f : input.fingers)
+void ScriptPlayer::Press(int id, engine::Vector2 at) {
+  engine::RawInput& in = input();
+  in.pointer = at;
+  for (auto& f : in.fingers)
     if (f.id == id) {
       f.position = at;
       return;
     }
-  input.fingers.push_back({id, at});
+  in.fingers.push_back({id, at});
   held_.push_back(id);
 }
 
-void ScriptPlayer::Release(engine::RawInput& input, int id) {
-  std::erase_if(input.fingers, [id](const engine::RawFinger& f) { return f.id == id; });
+void ScriptPlayer::Release(int id) {
+  std::erase_if(input().fingers, [id](const engine::RawFinger& f) { return f.id == id; });
   std::erase(held_, id);
 }
 
-void ScriptPlayer::ReleaseAll(engine::RawInput& input) {
-  auto& fingers = input.fingers;
-  std::erase_if(fingers, [this](const engine::RawFinger& f) {
+void ScriptPlayer::ReleaseAll() {
+  std::erase_if(input().fingers, [this](const engine::RawFinger& f) {
     return std::find(held_.begin(), held_.end(), f.id) != held_.end();
   });
   held_.clear();
-  input.backDown = false;
+  input().backDown = false;
 }
 
 }  // namespace backend

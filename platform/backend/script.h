@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -119,10 +120,12 @@ struct ScriptHooks {
   std::function<bool(bool reachable)> setNetwork;
 };
 
-// Plays a script as a per-frame state machine: call BeforeFrame before every World::Frame.
-// It sets the backend's input (its InputSink) for the coming frame and answers whether to run it
-// (Running), or that the script is over (Done) or has failed (Failed, with a message naming the
-// step). Taps and drags use finger 0; the player lifts every finger it holds when it fails.
+// Plays a script: call BeforeFrame before every World::Frame. It sets the backend's input (its
+// InputSink) for the coming frame and answers whether to run it (Running), or that the script
+// is over (Done) or has failed (Failed, with a message naming the step). A step that takes
+// frames plays as a routine that sets each coming frame's input and waits while the frame runs;
+// the other steps take no frame. Taps and drags use finger 0; the player lifts every finger it
+// holds when it fails.
 class ScriptPlayer {
  public:
   enum class State { Running, Done, Failed };
@@ -137,6 +140,10 @@ class ScriptPlayer {
   static constexpr int kDragFrames = 30;
 
   explicit ScriptPlayer(Script script, ScriptHooks hooks = {});
+  ~ScriptPlayer();
+  // A step under way refers to its player.
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
   Status BeforeFrame(engine::World& world, InputSink& input);
 
@@ -146,23 +153,36 @@ class ScriptPlayer {
   const Script& script() const { return script_; }
 
  private:
-  enum class Progress { NeedsFrame, Finished, Failed };
-  Progress Advance(const ScriptStep& step, engine::World& world, engine::RawInput& input);
-  bool PointOf(const std::string& name, engine::World& world, engine::Vector2& out);
-  void Press(engine::RawInput& input, int id, engine::Vector2 at);
-  void Release(engine::RawInput& input, int id);
-  void ReleaseAll(engine::RawInput& input);
+  class StepRoutine;  // a step that takes frames, as it plays (script.cpp)
+
+  // Performs a step that takes no frame, or starts one that does and returns its routine.
+  std::unique_ptr<StepRoutine> Begin(const ScriptStep& step);
+  StepRoutine Wait(const ScriptStep& step);
+  StepRoutine WaitReal(const ScriptStep& step);
+  StepRoutine Tap(const ScriptStep& step);
+  StepRoutine Drag(const ScriptStep& step);
+  StepRoutine Back();
+  StepRoutine UntilScene(const ScriptStep& step);
+  StepRoutine Fingers(const ScriptStep& step);
+  StepRoutine Background(const ScriptStep& step);
+
+  // The world and input of the BeforeFrame under way.
+  engine::World& world() { return *world_; }
+  engine::RawInput& input() { return *input_; }
+  double real();
+  bool PointOf(const std::string& name, engine::Vector2& out);
+  void Press(int id, engine::Vector2 at);
+  void Release(int id);
+  void ReleaseAll();
   void Fail(std::string why) { failure_ = std::move(why); }
 
   Script script_;
   ScriptHooks hooks_;
   Status status_;
   std::size_t index_ = 0;
-  bool stepStarted_ = false;
-  int phase_ = 0;
-  double startTime_ = 0;  // game or real seconds at the start of the step
-  double startReal_ = 0;  // real seconds at the start of the step
-  engine::Vector2 from_, to_;
+  std::unique_ptr<StepRoutine> step_;  // the step under way, waiting for the next frame
+  engine::World* world_ = nullptr;
+  engine::RawInput* input_ = nullptr;
   std::vector<int> held_;  // finger ids this player holds down
   std::string failure_;
 };
