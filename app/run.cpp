@@ -10,7 +10,6 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 
 #include "app/audit.h"
 #include "app/monkey.h"
@@ -35,8 +34,9 @@ constexpr double kTimeSlack = 1e-6;
 // After a walkthrough is over, the next scene must come within this much real time.
 constexpr double kAutoplayIdleLimit = 60;
 
-// The whole text of a file; false, with the reason in `why`, when it cannot be had.
-bool ReadFile(const std::filesystem::path& file, std::string& out, std::string& why) {
+// The whole text of a script file, at most backend::kMaxScriptBytes (a stream that goes on is
+// read no further); false, with the reason in `why`, when it cannot be had.
+bool ReadScriptFile(const std::filesystem::path& file, std::string& out, std::string& why) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) {
     why = "it is a folder";
@@ -47,13 +47,20 @@ bool ReadFile(const std::filesystem::path& file, std::string& out, std::string& 
     why = std::filesystem::exists(file, ec) ? "it cannot be opened" : "it does not exist";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  out.clear();
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    out.append(block, static_cast<std::size_t>(in.gcount()));
+    if (out.size() > backend::kMaxScriptBytes) {
+      why = "it is larger than " + std::to_string(backend::kMaxScriptBytes >> 20) +
+            " MiB, the most a script may be";
+      return false;
+    }
+  }
   if (in.bad()) {
     why = "reading it failed";
     return false;
   }
-  out = text.str();
   return true;
 }
 
@@ -75,7 +82,7 @@ int CheckScenes(const engine::Registry& registry, engine::Resources& resources, 
 std::optional<backend::Script> LoadScript(const std::filesystem::path& file, const char* what,
                                           engine::Vector2 screen, std::ostream& err, int& code) {
   std::string text, why;
-  if (!ReadFile(file, text, why)) {
+  if (!ReadScriptFile(file, text, why)) {
     err << kProgram << what << ' ' << file.string() << " cannot be read: " << why << '\n';
     code = 2;
     return std::nullopt;
@@ -85,9 +92,9 @@ std::optional<backend::Script> LoadScript(const std::filesystem::path& file, con
   } catch (const backend::ScriptError& e) {
     for (const auto& problem : e.problems())
       err << kProgram << what << ' ' << file.string() << ": " << problem << '\n';
-    // A file that is not JSON is as unusable as one that cannot be read; bad steps are a
-    // failed run.
-    code = e.notJson() ? 2 : 1;
+    // A file that is not JSON, or larger or longer than a script may be, is as unusable as one
+    // that cannot be read; bad steps are a failed run.
+    code = e.notJson() || e.overLimits() ? 2 : 1;
     return std::nullopt;
   }
 }

@@ -22,7 +22,47 @@ constexpr double kTimeSlack = 1e-6;
 constexpr int kMaxFingers = 10;
 constexpr float kFingerSpacing = 60;  // pixels between held fingers
 
+// Names from a script are quoted in messages at most this long, and a step is shown at most
+// this long (as an excerpt): a name of megabytes must not make a message of megabytes.
+constexpr std::size_t kShownName = 80;
+constexpr std::size_t kShownStep = 200;
+
 using Kind = ScriptStep::Kind;
+
+std::string QuotedName(std::string_view name) {
+  return "\"" + engine::InputExcerpt(name, kShownName) + "\"";
+}
+
+// The entries of the top-level list, counted without building the document (strings are
+// passed over; the text need not be JSON): a script of too many steps is refused before its
+// document takes the memory. At most one more than there are.
+std::size_t TopLevelEntries(std::string_view text) {
+  std::size_t commas = 0;
+  int depth = 0;
+  bool inString = false, escaped = false, any = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      ++commas;
+    }
+    if (depth >= 1 && c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '[') any = true;
+  }
+  return any ? commas + 1 : 0;
+}
 
 struct StepShape {
   Kind kind;
@@ -106,7 +146,7 @@ std::string ReadStep(const nlohmann::json& entry, engine::Vector2 screen, Script
   if (!shape) return "unknown step; a step is one of: " + StepKinds();
   for (const auto& [key, value] : entry.items())
     if (key != action && !(shape->extra && key == shape->extra))
-      return "unknown member \"" + key + "\" of a \"" + action + "\" step";
+      return "unknown member " + QuotedName(key) + " of a \"" + action + "\" step";
   if (shape->extra && !shape->optional && !entry.contains(shape->extra))
     return "a \"" + action + "\" step needs \"" + shape->extra + "\"";
 
@@ -181,8 +221,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-ScriptError::ScriptError(std::vector<std::string> problems, bool notJson)
-    : std::runtime_error(Joined(problems)), problems_(std::move(problems)), notJson_(notJson) {}
+ScriptError::ScriptError(std::vector<std::string> problems, bool notJson, bool overLimits)
+    : std::runtime_error(Joined(problems)),
+      problems_(std::move(problems)),
+      notJson_(notJson),
+      overLimits_(overLimits) {}
 
 double StoppedTimeLimit(double gameSeconds) {
   return std::max(10 * gameSeconds, 60.0);
@@ -217,27 +260,48 @@ std::string FollowFingers(const ScriptStep& step, std::vector<bool>& down) {
 Script Script::Parse(const nlohmann::json& steps, engine::Vector2 screen) {
   if (!steps.is_array())
     throw ScriptError({"a script is a list of steps, such as [{\"tap\": \"Play\"}]"});
+  if (steps.size() > kMaxScriptSteps)
+    throw ScriptError({"a script is at most " + std::to_string(kMaxScriptSteps) +
+                       " steps; this one has " + std::to_string(steps.size())},
+                      false, true);
   Script script;
   script.screen_ = screen;
   std::vector<std::string> problems;
   std::vector<bool> down(kMaxFingers, false);
+  double seconds = 0;  // the steps' times so far
+  bool overLimits = false;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     ScriptStep step;
     step.number = static_cast<int>(i + 1);
-    step.text = steps[i].dump();
+    step.text = engine::InputExcerpt(steps[i].dump(), kShownStep);
     auto problem = ReadStep(steps[i], screen, step);
     if (problem.empty()) problem = FollowFingers(step, down);
     if (!problem.empty()) {
       problems.push_back(Where(step) + ": " + problem);
       continue;
     }
+    seconds += step.seconds;
+    if (seconds > kMaxScriptSeconds && !overLimits) {
+      overLimits = true;
+      problems.push_back(Where(step) + ": the script's times add up to more than " +
+                         std::to_string(static_cast<long>(kMaxScriptSeconds)) +
+                         " s (a day) by this step, the most a script may take");
+    }
     script.steps_.push_back(std::move(step));
   }
-  if (!problems.empty()) throw ScriptError(std::move(problems));
+  if (!problems.empty()) throw ScriptError(std::move(problems), false, overLimits);
   return script;
 }
 
 Script Script::ParseText(std::string_view text, engine::Vector2 screen) {
+  if (text.size() > kMaxScriptBytes)
+    throw ScriptError({"a script is at most " + std::to_string(kMaxScriptBytes >> 20) +
+                       " MiB; this one has " + std::to_string(text.size()) + " bytes"},
+                      false, true);
+  if (TopLevelEntries(text) > kMaxScriptSteps)
+    throw ScriptError({"a script is at most " + std::to_string(kMaxScriptSteps) +
+                       " steps; this one has more"},
+                      false, true);
   nlohmann::json steps;
   try {
     steps = engine::ParseJsonInput(text);
@@ -248,7 +312,7 @@ Script Script::ParseText(std::string_view text, engine::Vector2 screen) {
       const bool inMember = path.size() > 1 && std::holds_alternative<std::string>(path[1]);
       const std::string member = inMember ? e.PathText(1) : "";
       throw ScriptError(
-          {"step " + std::to_string(*index + 1) + (member.empty() ? "" : " at \"" + member + "\"") +
+          {"step " + std::to_string(*index + 1) + (member.empty() ? "" : " at " + QuotedName(member)) +
            ": the script is " + e.Problem()},
           true);
     }
@@ -437,9 +501,9 @@ ScriptPlayer::StepRoutine ScriptPlayer::UntilScene(const ScriptStep& step) {
   while (world().scenes().activeScene().name != step.name) {
     if (real() - start + kTimeSlack >= step.seconds) {
       const auto& active = world().scenes().activeScene();
-      Fail("scene \"" + step.name + "\" did not become active within " +
+      Fail("scene " + QuotedName(step.name) + " did not become active within " +
            nlohmann::json(step.seconds).dump() +
-           " s (active: " + (active.valid() ? "\"" + active.name + "\"" : "none") + ")");
+           " s (active: " + (active.valid() ? QuotedName(active.name) : "none") + ")");
       co_return;
     }
     co_await NextFrame{};
@@ -473,13 +537,13 @@ ScriptPlayer::StepRoutine ScriptPlayer::Background(const ScriptStep& step) {
 bool ScriptPlayer::PointOf(const std::string& name, engine::Vector2& out) {
   engine::GameObject* object = world().Find(name);
   if (!object) {
-    Fail("no active object named \"" + name + "\"");
+    Fail("no active object named " + QuotedName(name));
     return false;
   }
   const auto point = ScreenPointOf(world(), *object);
   const engine::Vector2 screen = world().backend().ScreenSize();
   if (!point || point->x < 0 || point->y < 0 || point->x > screen.x || point->y > screen.y) {
-    Fail("\"" + name + "\" is not on the screen");
+    Fail(QuotedName(name) + " is not on the screen");
     return false;
   }
   out = *point;

@@ -43,18 +43,29 @@ class World;
 
 namespace backend {
 
+// What a script may hold at most: a longer text, more steps, or times (waits, time-outs,
+// holds, trips to the background) that add up to more, are refused before it starts, so that
+// no script fills the memory or plays for ever.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;  // 16 MiB
+inline constexpr std::size_t kMaxScriptSteps = 500000;
+inline constexpr double kMaxScriptSeconds = 24 * 60 * 60;  // a day
+
 // A script that does not validate: every problem, one line each naming the step.
 class ScriptError : public std::runtime_error {
  public:
   // `notJson`: the text is not a JSON document the script reader takes (not JSON, or nested
-  // too deeply), rather than a list with bad steps.
-  explicit ScriptError(std::vector<std::string> problems, bool notJson = false);
+  // too deeply), rather than a list with bad steps. `overLimits`: the script is larger or
+  // longer than the limits above allow.
+  explicit ScriptError(std::vector<std::string> problems, bool notJson = false,
+                       bool overLimits = false);
   const std::vector<std::string>& problems() const { return problems_; }
   bool notJson() const { return notJson_; }
+  bool overLimits() const { return overLimits_; }
 
  private:
   std::vector<std::string> problems_;
   bool notJson_;
+  bool overLimits_;
 };
 
 // How long, in real seconds, a wait for `gameSeconds` of game time may take before game time
@@ -82,7 +93,7 @@ struct ScriptStep {
   };
   Kind kind = Kind::Wait;
   int number = 0;          // 1-based position in the script
-  std::string text;        // the step as written, for messages
+  std::string text;        // the step as written, for messages (a long one cut short)
   std::string name;        // tap, tap_if, drag (from), until_scene (the scene)
   std::string to;          // drag
   double seconds = 0;      // wait, wait_real, until_scene (time-out), fingers (for), background
@@ -101,7 +112,7 @@ class Script {
   Script() = default;
   // The whole script is checked first; throws ScriptError listing every bad step. Points
   // must lie on `screen`, the reference screen they are written for; a finger is pressed
-  // only when it is up and moved or released only when it is down.
+  // only when it is up and moved or released only when it is down; the limits above hold.
   static Script Parse(const nlohmann::json& steps, engine::Vector2 screen = kDefaultScriptScreen);
   static Script ParseText(std::string_view text, engine::Vector2 screen = kDefaultScriptScreen);
 

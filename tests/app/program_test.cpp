@@ -145,6 +145,10 @@ TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
   const std::string notJson = file("notjson.json", "tap Play");
   const std::string huge = file("huge.json", R"([{"wait": 1e400}])");
   const std::string deep = file("deep.json", std::string(100000, '[') + std::string(100000, ']'));
+  // Past a script's limits: a day of time in all, and 16 MiB of text (read no further).
+  const std::string forever = file("forever.json", R"([{"wait": 1e300}])");
+  const std::string large =
+      file("large.json", "[" + std::string(backend::kMaxScriptBytes, ' ') + "]");
   const std::string folder = (data.path() / "folder.json").string();
   fs::create_directory(folder);
   const auto run = [&](const char* option, const std::string& path) {
@@ -158,6 +162,12 @@ TEST_F(Program, ExitCodesOfRunsThatCannotStart) {
        "dovrenna: script " + huge + ": step 1 at \"wait\": the script is not valid JSON: "},
       {run("--script", deep),
        "dovrenna: script " + deep + ": step 1: the script is nested more than 64 levels deep"},
+      {run("--script", forever),
+       "dovrenna: script " + forever +
+           ": step 1 {\"wait\":1e+300}: the script's times add up to more than 86400 s"},
+      {run("--script", large),
+       "dovrenna: script " + large +
+           " cannot be read: it is larger than 16 MiB, the most a script may be\n"},
       {run("--script", folder), "dovrenna: script " + folder + " cannot be read: it is a folder\n"},
       {run("--profile", folder),
        "dovrenna: profile " + folder + " cannot be read: it is a folder\n"},

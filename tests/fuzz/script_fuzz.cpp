@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script = backend::Script::ParseText(text);
   } catch (const backend::ScriptError& e) {
     fuzz::Expect(!e.problems().empty(), "a refused script says why");
+    for (const auto& problem : e.problems())
+      fuzz::Expect(problem.size() < 1000, "a problem is a line, whatever names the script holds");
     if (!e.notJson())
       for (const auto& problem : e.problems())
         fuzz::Expect(problem.starts_with("step ") || problem.starts_with("a script is"),
@@ -21,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   using Kind = backend::ScriptStep::Kind;
+  fuzz::Expect(script.steps().size() <= backend::kMaxScriptSteps, "no more steps than a script may hold");
+  double seconds = 0;
   for (const auto& step : script.steps()) {
     fuzz::Expect(step.seconds >= 0, "no step takes negative time");
+    seconds += step.seconds;
+    fuzz::Expect(seconds <= backend::kMaxScriptSeconds, "no script plays longer than a day");
     if (step.kind == Kind::Fingers)
       fuzz::Expect(step.fingers >= 1 && step.fingers <= 10, "1 to 10 fingers");
     if (step.kind == Kind::Tap || step.kind == Kind::TapIf || step.kind == Kind::Drag ||

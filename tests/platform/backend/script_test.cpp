@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,72 @@ TEST(ScriptValidation, TextThatIsNotAUsableDocumentSaysWhereItStopped) {
       ASSERT_EQ(e.problems().size(), 1u);
       EXPECT_EQ(e.problems()[0].rfind(c.problem, 0), 0u) << e.problems()[0];
     }
+  }
+}
+
+// A script may hold at most kMaxScriptBytes, kMaxScriptSteps and a day of time in all: more is
+// refused before it plays (so no script fills the memory or plays for ever), as over the limits.
+TEST(ScriptValidation, AScriptLargerOrLongerThanTheLimitsIsRefused) {
+  const auto refused = [](const std::function<void()>& parse, const std::string& problem) {
+    try {
+      parse();
+      ADD_FAILURE() << problem << ": accepted";
+    } catch (const ScriptError& e) {
+      EXPECT_TRUE(e.overLimits()) << problem;
+      EXPECT_FALSE(e.notJson()) << problem;
+      ASSERT_FALSE(e.problems().empty());
+      EXPECT_EQ(e.problems().back().rfind(problem, 0), 0u) << e.problems().back();
+    }
+  };
+  const std::string aDay = "the script's times add up to more than 86400 s (a day) by this step";
+  for (const char* step :
+       {R"({"wait": 1e300})", R"({"wait_real": 1e300})", R"({"until_scene": "Home", "timeout": 1e300})",
+        R"({"fingers": 2, "for": 1e300})", R"({"background": 1e300})"}) {
+    const std::string text = std::string("[{\"wait\": 1}, ") + step + "]";
+    refused([&] { Script::ParseText(text); }, "step 2 " + json::parse(step).dump() + ": " + aDay);
+  }
+  // The times of all steps count together; a day in all is still a script.
+  refused([] { Script::ParseText(R"([{"wait": 50000}, {"wait_real": 40000}])"); },
+          "step 2 {\"wait_real\":40000}: " + aDay);
+  EXPECT_EQ(Script::ParseText(R"([{"wait": 43200}, {"wait": 43200}])").steps().size(), 2u);
+
+  // Too many steps, counted before the document is built, and in a document given.
+  std::string many = "[";
+  for (std::size_t i = 0; i <= backend::kMaxScriptSteps; ++i) many += "{},";
+  many.back() = ']';
+  refused([&] { Script::ParseText(many); }, "a script is at most 500000 steps");
+  refused([] { Script::Parse(json(std::vector<json>(backend::kMaxScriptSteps + 1))); },
+          "a script is at most 500000 steps; this one has 500001");
+  // Too long a text.
+  const std::string large = "[" + std::string(backend::kMaxScriptBytes, ' ') + "]";
+  refused([&] { Script::ParseText(large); }, "a script is at most 16 MiB");
+}
+
+// A name of megabytes is quoted cut short, and the step is shown cut short: a message stays a
+// line, whatever the script holds.
+TEST_F(ScriptTest, LongNamesAreCutShortInMessages) {
+  const std::string name(5 << 20, 'x');
+  const auto status = tw.RunScript(json::array({{{"tap", name}}}));
+  ASSERT_TRUE(status.failed());
+  EXPECT_LT(status.message.size(), 400u);
+  EXPECT_NE(status.message.find("no active object named \"xxxx"), std::string::npos)
+      << status.message.substr(0, 400);
+  EXPECT_NE(status.message.find(" ... "), std::string::npos);
+
+  try {
+    Script::Parse(json::array({{{"tap", "Box"}, {name, 1}}}));
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    ASSERT_EQ(e.problems().size(), 1u);
+    EXPECT_LT(e.problems()[0].size(), 400u);
+    EXPECT_NE(e.problems()[0].find("unknown member \"xxxx"), std::string::npos);
+  }
+  try {
+    Script::ParseText("[{\"" + name + "\": 1e400}]");
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    ASSERT_EQ(e.problems().size(), 1u);
+    EXPECT_LT(e.problems()[0].size(), 400u);
   }
 }
 
