@@ -127,7 +127,8 @@ class Album {
   bool busy_ = false;
   std::set<std::string> reported_;  // foreign names already warned about
   Timing timing_;
-  engine::Event::Ticket frameWait_;  // the world's wait for this album's work
+  // The world's wait for this album's work.
+  engine::Event::Ticket frameWait_;
   std::jthread thread_;  // last: it stops and joins before the rest goes
 };
 

@@ -299,9 +299,9 @@ Script Script::ParseText(std::string_view text, engine::Vector2 screen) {
                        " MiB; this one has " + std::to_string(text.size()) + " bytes"},
                       false, true);
   if (TopLevelEntries(text) > kMaxScriptSteps)
-    throw ScriptError({"a script is at most " + std::to_string(kMaxScriptSteps) +
-                       " steps; this one has more"},
-                      false, true);
+    throw ScriptError(
+        {"a script is at most " + std::to_string(kMaxScriptSteps) + " steps; this one has more"},
+        false, true);
   nlohmann::json steps;
   try {
     steps = engine::ParseJsonInput(text);
@@ -312,8 +312,8 @@ Script Script::ParseText(std::string_view text, engine::Vector2 screen) {
       const bool inMember = path.size() > 1 && std::holds_alternative<std::string>(path[1]);
       const std::string member = inMember ? e.PathText(1) : "";
       throw ScriptError(
-          {"step " + std::to_string(*index + 1) + (member.empty() ? "" : " at " + QuotedName(member)) +
-           ": the script is " + e.Problem()},
+          {"step " + std::to_string(*index + 1) +
+           (member.empty() ? "" : " at " + QuotedName(member)) + ": the script is " + e.Problem()},
           true);
     }
     throw ScriptError({"the script is " + e.Describe()}, true);

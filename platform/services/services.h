@@ -92,9 +92,10 @@ class Services {
   SimulatedReview review_;
   std::unique_ptr<SimulatedWebDownload> simulatedWeb_;
   std::unique_ptr<CurlWebDownload> curlWeb_;
+  // A virtual clock's wait for the real downloads (left first of all).
+  engine::Event::Ticket transfers_;
   bool paused_ = false;          // the app's background state as last told to the ad SDK
   engine::Subscription scenes_;  // the active-scene lines
-  engine::Event::Ticket transfers_;  // a virtual clock's wait for the real downloads
   engine::Subscription tick_;    // last: ends first
 };
 

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   using Kind = backend::ScriptStep::Kind;
-  fuzz::Expect(script.steps().size() <= backend::kMaxScriptSteps, "no more steps than a script may hold");
+  fuzz::Expect(script.steps().size() <= backend::kMaxScriptSteps,
+               "no more steps than a script may hold");
   double seconds = 0;
   for (const auto& step : script.steps()) {
     fuzz::Expect(step.seconds >= 0, "no step takes negative time");

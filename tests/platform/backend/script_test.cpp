@@ -249,9 +249,9 @@ TEST(ScriptValidation, AScriptLargerOrLongerThanTheLimitsIsRefused) {
     }
   };
   const std::string aDay = "the script's times add up to more than 86400 s (a day) by this step";
-  for (const char* step :
-       {R"({"wait": 1e300})", R"({"wait_real": 1e300})", R"({"until_scene": "Home", "timeout": 1e300})",
-        R"({"fingers": 2, "for": 1e300})", R"({"background": 1e300})"}) {
+  for (const char* step : {R"({"wait": 1e300})", R"({"wait_real": 1e300})",
+                           R"({"until_scene": "Home", "timeout": 1e300})",
+                           R"({"fingers": 2, "for": 1e300})", R"({"background": 1e300})"}) {
     const std::string text = std::string("[{\"wait\": 1}, ") + step + "]";
     refused([&] { Script::ParseText(text); }, "step 2 " + json::parse(step).dump() + ": " + aDay);
   }
