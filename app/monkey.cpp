@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "game/flow/static_ref.h"
@@ -23,12 +22,6 @@ constexpr double kFrameSeconds = 1.0 / 60.0;  // the headless clock's frame
 constexpr double kVisitMin = 20, kVisitMax = 60;
 constexpr int kMaxFingers = 5;
 
-std::string Fixed2(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
 // An object a finger could mean: an enabled collider, or an interactable button.
 bool Touchable(const engine::GameObject& object) {
   for (const auto* c : object.GetComponents<engine::Collider>())
@@ -42,7 +35,7 @@ bool Touchable(const engine::GameObject& object) {
 Monkey::Monkey(std::uint64_t seed, std::vector<std::string> buildList)
     : random_(seed), seed_(seed), buildList_(std::move(buildList)) {}
 
-void Monkey::Launched() {
+void Monkey::Begin(FrameContext&) {
   ++launches_;
   gesture_ = Gesture::None;
   idle_ = 0;
@@ -50,7 +43,7 @@ void Monkey::Launched() {
   scene_.clear();
 }
 
-void Monkey::Arrived(const std::string& scene) {
+void Monkey::Arrived(FrameContext&, const std::string& scene) {
   scene_ = scene;
   ++visits_[scene];
   visitFrames_ = 0;
@@ -101,9 +94,10 @@ engine::Vector2 Monkey::SomePoint(engine::World& world, double liveShare) {
   return RandomPoint(world);
 }
 
-void Monkey::BeforeFrame(engine::World& world, backend::InputSink& sink,
-                         const backend::ScriptHooks& hooks) {
-  engine::RawInput& input = sink.scriptedInput();
+std::optional<RunEnd> Monkey::BeforeFrame(FrameContext& frame) {
+  engine::World& world = frame.world;
+  const backend::ScriptHooks& hooks = frame.hooks;
+  engine::RawInput& input = frame.input.scriptedInput();
   timeBefore_ = world.time().time();
   pausedBefore_ = PausePanelUp(world) || PopupUp(world);
   ++frames_;
@@ -115,20 +109,21 @@ void Monkey::BeforeFrame(engine::World& world, backend::InputSink& sink,
   }
   if (backgroundFrames_ > 0) {
     if (--backgroundFrames_ == 0) world.SetApplicationPaused(false);
-    return;  // no hands on an app in the background
+    return std::nullopt;  // no hands on an app in the background
   }
   if (gesture_ != Gesture::None) {
     AdvanceGesture(input);
-    return;
+    return std::nullopt;
   }
   if (idle_ > 0) {
     --idle_;
-    return;
+    return std::nullopt;
   }
-  if (MaybeJump(world)) return;
+  if (MaybeJump(world)) return std::nullopt;
   StartGesture(world, input, hooks);
   // A child hammers the screen: most gestures follow each other within half a second.
   idle_ = Chance(0.8) ? Frames(0, 0.5) : Frames(0.5, 3);
+  return std::nullopt;
 }
 
 void Monkey::StartGesture(engine::World& world, engine::RawInput& input,
@@ -238,27 +233,29 @@ bool Monkey::MaybeJump(engine::World& world) {
   return world.scenes().LoadScene(next);
 }
 
-std::string Monkey::AfterFrame(engine::World& world) {
+std::optional<RunEnd> Monkey::AfterFrame(FrameContext& frame) {
+  engine::World& world = frame.world;
   const double now = world.time().time();
   if (now <= timeBefore_ && !pausedBefore_) {
-    return "game time stood still at " + Fixed2(now) + " s in scene " +
-           (scene_.empty() ? std::string("(none)") : scene_) + " (time scale " +
-           Fixed2(world.time().timeScale()) +
-           ") with neither the exit panel nor the no-internet popup up";
+    return RunEnd::Failed("monkey: game time stood still at " + Fixed2(now) + " s in scene " +
+                          (scene_.empty() ? std::string("(none)") : scene_) + " (time scale " +
+                          Fixed2(world.time().timeScale()) +
+                          ") with neither the exit panel nor the no-internet popup up");
   }
   if (onlineFrames_ > 0) {
     if (!PopupUp(world)) {
       onlineFrames_ = 0;
     } else if (++onlineFrames_ * kFrameSeconds > kPopupGrace) {
-      return "the no-internet popup is still up " + Fixed2(kPopupGrace) +
-             " s after the network came back, in scene " + scene_;
+      return RunEnd::Failed("monkey: the no-internet popup is still up " + Fixed2(kPopupGrace) +
+                            " s after the network came back, in scene " + scene_);
     }
   }
-  return {};
+  return std::nullopt;
 }
 
-void Monkey::LaunchEnded(engine::World& world) {
-  gameSeconds_ += world.time().time();
+std::string Monkey::End(FrameContext& frame) {
+  gameSeconds_ += frame.world.time().time();
+  return {};
 }
 
 std::string Monkey::Summary() const {

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/input_sink.h"
-#include "platform/backend/script.h"
+#include "app/frame_loop.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -27,7 +26,7 @@ class World;
 
 namespace app {
 
-class Monkey {
+class Monkey final : public FrameDriver {
  public:
   // Longest the no-internet popup may stay once the network is back (it checks every second).
   static constexpr double kPopupGrace = 10;
@@ -35,17 +34,15 @@ class Monkey {
   Monkey(std::uint64_t seed, std::vector<std::string> buildList);
 
   // A new launch of the game begins: nothing is held, the network is on, the app in front.
-  void Launched();
+  void Begin(FrameContext& frame) override;
   // A scene became active: its visit begins.
-  void Arrived(const std::string& scene);
-  // Sets the input of the coming frame and switches the network or the background through
-  // `hooks` and `world`.
-  void BeforeFrame(engine::World& world, backend::InputSink& sink,
-                   const backend::ScriptHooks& hooks);
-  // After the frame: an empty text, or what shows the game frozen.
-  std::string AfterFrame(engine::World& world);
+  void Arrived(FrameContext& frame, const std::string& scene) override;
+  // Sets the input of the coming frame and switches the network or the background.
+  std::optional<RunEnd> BeforeFrame(FrameContext& frame) override;
+  // After the frame: fails the run with what shows the game frozen.
+  std::optional<RunEnd> AfterFrame(FrameContext& frame) override;
   // The launch is over (the child quit, or the run's time is up): counts its game time.
-  void LaunchEnded(engine::World& world);
+  std::string End(FrameContext& frame) override;
 
   double gameSeconds() const { return gameSeconds_; }
   // One line: seed, game seconds, frames, launches, what the hands did and each scene's

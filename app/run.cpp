@@ -1,15 +1,13 @@
 // The run loop of the program and its modes.
 #include "app/run.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #include "app/audit.h"
 #include "app/monkey.h"
@@ -29,7 +27,7 @@ namespace app {
 namespace {
 
 constexpr const char* kProgram = "dovrenna: ";
-// Game-time limits are met within this slack (the virtual clock sums 1/60 s steps).
+// The monkey's game time is met within this slack (the virtual clock sums 1/60 s steps).
 constexpr double kTimeSlack = 1e-6;
 // After a walkthrough is over, the next scene must come within this much real time.
 constexpr double kAutoplayIdleLimit = 60;
@@ -62,12 +60,6 @@ bool ReadScriptFile(const std::filesystem::path& file, std::string& out, std::st
     return false;
   }
   return true;
-}
-
-std::string Fixed2(double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", seconds);
-  return text;
 }
 
 int CheckScenes(const engine::Registry& registry, engine::Resources& resources, std::ostream& out) {
@@ -225,223 +217,264 @@ std::optional<RunInputs> PrepareRun(const Options& options, const engine::Resour
   return inputs;
 }
 
-// The autoplay's state: each scene that becomes active starts its walkthrough once; a scene
-// seen before means the run has come back round. The loading scene is the exception: every
-// hand-over passes through it, so its walkthrough plays each time it comes.
-class Autoplay {
+// The trace: a line on `out` each time a scene becomes active.
+class Trace final : public FrameDriver {
  public:
-  enum class Step { Play, Complete, Failed };
-
-  explicit Autoplay(std::map<std::string, backend::Script> walkthroughs)
-      : walkthroughs_(std::move(walkthroughs)) {}
-
-  void Arrived(std::string scene) { arrived_ = std::move(scene); }
-  const std::string& walkthrough() const { return walkthrough_; }
-
-  // Before a frame: a scene that has just arrived starts its walkthrough on `player`.
-  Step BeforeFrame(std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
-                   engine::Log& log, std::string& message) {
-    if (!arrived_) return Step::Play;
-    const std::string scene = *std::exchange(arrived_, std::nullopt);
-    if (scene != game::LoadingInGame::kSceneName && played_.contains(scene)) {
-      log.Info("autoplay is back at " + scene + ": the run is complete");
-      return Step::Complete;
-    }
-    auto it = walkthroughs_.find(scene);
-    if (it == walkthroughs_.end()) {
-      message = "autoplay: there is no walkthrough for scene " + scene;
-      return Step::Failed;
-    }
-    played_.insert(scene);
-    walkthrough_ = scene;
-    over_ = -1;
-    player.emplace(it->second, hooks);
-    return Step::Play;
+  explicit Trace(std::ostream& out) : out_(out) {}
+  void Arrived(FrameContext& frame, const std::string& scene) override {
+    out_ << "scene " << scene << " t=" << Fixed2(frame.world.time().time()) << '\n';
+    out_.flush();
   }
 
-  // The walkthrough is done at real time `now`: the next scene must come soon.
-  Step WalkthroughDone(double now, std::string& message) {
+ private:
+  std::ostream& out_;
+};
+
+// --script: the script's steps as the player's hands; a script that is done ends the run
+// unless the run has a length of its own (--frames, --seconds).
+class ScriptDriver final : public FrameDriver {
+ public:
+  ScriptDriver(backend::Script script, const backend::ScriptHooks& hooks, std::string file,
+               bool endsRun)
+      : player_(std::move(script), hooks), file_(std::move(file)), endsRun_(endsRun) {}
+
+  std::optional<RunEnd> BeforeFrame(FrameContext& frame) override {
+    const auto& status = player_.BeforeFrame(frame.world, frame.input);
+    if (status.failed()) return RunEnd::Failed("script " + file_ + ": " + status.message);
+    if (status.done() && endsRun_) return RunEnd::Well();
+    return std::nullopt;
+  }
+
+ private:
+  backend::ScriptPlayer player_;
+  std::string file_;
+  bool endsRun_;
+};
+
+// --autoplay: each scene that becomes active starts its walkthrough once; a scene seen before
+// means the run has come back round. The loading scene is the exception: every hand-over
+// passes through it, so its walkthrough plays each time it comes.
+class Autoplay final : public FrameDriver {
+ public:
+  Autoplay(std::map<std::string, backend::Script> walkthroughs, const backend::ScriptHooks& hooks)
+      : walkthroughs_(std::move(walkthroughs)), hooks_(hooks) {}
+
+  void Arrived(FrameContext&, const std::string& scene) override { arrived_ = scene; }
+
+  std::optional<RunEnd> BeforeFrame(FrameContext& frame) override {
+    if (arrived_) {
+      const std::string scene = *std::exchange(arrived_, std::nullopt);
+      if (scene != game::LoadingInGame::kSceneName && played_.contains(scene)) {
+        frame.world.log().Info("autoplay is back at " + scene + ": the run is complete");
+        return RunEnd::Well();
+      }
+      auto it = walkthroughs_.find(scene);
+      if (it == walkthroughs_.end())
+        return RunEnd::Failed("autoplay: there is no walkthrough for scene " + scene);
+      played_.insert(scene);
+      walkthrough_ = scene;
+      over_ = -1;
+      player_.emplace(it->second, hooks_);
+    }
+    if (!player_) return std::nullopt;
+    const auto& status = player_->BeforeFrame(frame.world, frame.input);
+    if (status.failed())
+      return RunEnd::Failed("walkthrough " + walkthrough_ + ": " + status.message);
+    if (!status.done()) return std::nullopt;
+    // The walkthrough is done: the next scene must come soon.
+    const double now = frame.world.time().realtimeSinceStartup();
     if (over_ < 0) over_ = now;
-    if (now - over_ <= kAutoplayIdleLimit) return Step::Play;
-    message = "autoplay: the walkthrough of " + walkthrough_ +
-              " is over but no other scene became active within " + Fixed2(kAutoplayIdleLimit) +
-              " s";
-    return Step::Failed;
+    if (now - over_ <= kAutoplayIdleLimit) return std::nullopt;
+    return RunEnd::Failed("autoplay: the walkthrough of " + walkthrough_ +
+                          " is over but no other scene became active within " +
+                          Fixed2(kAutoplayIdleLimit) + " s");
   }
 
  private:
   std::map<std::string, backend::Script> walkthroughs_;
+  const backend::ScriptHooks& hooks_;
   std::set<std::string> played_;
   std::optional<std::string> arrived_;  // a scene that became active since the last frame
   std::string walkthrough_;             // scene whose walkthrough plays
-  double over_ = -1;                    // real time its last step finished; -1 before
+  std::optional<backend::ScriptPlayer> player_;
+  double over_ = -1;  // real time its last step finished; -1 before
 };
 
 // What the window asked for during a frame (its network key, going to the background and
 // back), done before the next frame, where a script does the same: so a recording of it
 // replays at the very same point of the frame.
-struct WindowAsks {
+class WindowAsks final : public FrameDriver {
+ public:
   int networkSwitches = 0;
   std::optional<bool> background;
+  services::Services* services = nullptr;  // once they exist
 
-  void Apply(engine::World& world, services::Services& services) {
+  std::optional<RunEnd> BeforeFrame(FrameContext& frame) override {
     for (; networkSwitches > 0; --networkSwitches)
-      services.SetNetwork(!services.device().networkReachable());
-    if (background) world.SetApplicationPaused(*std::exchange(background, std::nullopt));
+      services->SetNetwork(!services->device().networkReachable());
+    if (background) frame.world.SetApplicationPaused(*std::exchange(background, std::nullopt));
+    return std::nullopt;
   }
 };
 
-// Plays frames until the run is over; returns the exit code. `beforeFrame` and `afterFrame`
-// run just around each frame, once its input is set.
-int PlayFrames(const Options& options, engine::World& world, backend::InputSink& input,
-               std::optional<backend::ScriptPlayer>& player, const backend::ScriptHooks& hooks,
-               std::optional<Autoplay>& autoplay, Monkey* monkey, std::ostream& err,
-               const std::function<void()>& beforeFrame, const std::function<void()>& afterFrame) {
-  const bool limited = options.frames || options.seconds;
-  const double realLimit = options.seconds ? backend::StoppedTimeLimit(*options.seconds)
-                                           : std::numeric_limits<double>::infinity();
-  std::string message;
-  auto fail = [&](const std::string& text) {
-    err << kProgram << text << '\n';
-    return 1;
-  };
-  long long frames = 0;
-  world.scenes().LoadScene(0);
-  while (!world.quitRequested()) {
-    if (options.frames && frames >= *options.frames) break;
-    if (autoplay) {
-      const auto step = autoplay->BeforeFrame(player, hooks, world.log(), message);
-      if (step == Autoplay::Step::Complete) break;
-      if (step == Autoplay::Step::Failed) return fail(message);
-    }
-    if (player) {
-      const auto status = player->BeforeFrame(world, input);
-      if (status.failed())
-        return fail((autoplay ? "walkthrough " + autoplay->walkthrough()
-                              : "script " + options.script.string()) +
-                    ": " + status.message);
-      if (status.done() && !autoplay && !limited) break;
-      if (status.done() && autoplay &&
-          autoplay->WalkthroughDone(world.time().realtimeSinceStartup(), message) ==
-              Autoplay::Step::Failed)
-        return fail(message);
-    }
-    if (monkey) monkey->BeforeFrame(world, input, hooks);
-    beforeFrame();
-    world.Frame();
-    afterFrame();
-    ++frames;
-    if (frames == 1 && !world.scenes().activeScene().valid())
-      return fail("the first scene, " + world.scenes().buildList().front() +
-                  ", could not be loaded (see the errors above)");
-    if (monkey)
-      if (const auto frozen = monkey->AfterFrame(world); !frozen.empty())
-        return fail("monkey: " + frozen);
-    if (options.seconds) {
-      if (world.time().time() + kTimeSlack >= *options.seconds) break;
-      if (world.time().realtimeSinceStartup() > realLimit)
-        return fail("game time stands still: " + Fixed2(world.time().time()) + " of " +
-                    Fixed2(*options.seconds) + " game seconds passed in " +
-                    Fixed2(world.time().realtimeSinceStartup()) + " real seconds");
-    }
+// --record: writes down what each frame got, once every hand on the game has set it.
+class Recording final : public FrameDriver {
+ public:
+  Recording(Recorder& recorder, services::Services& services)
+      : recorder_(recorder), services_(services) {}
+  std::optional<RunEnd> BeforeFrame(FrameContext& frame) override {
+    recorder_.BeforeFrame(frame.world, services_.device().networkReachable());
+    return std::nullopt;
   }
-  return 0;
-}
+  std::optional<RunEnd> AfterFrame(FrameContext& frame) override {
+    recorder_.AfterFrame(frame.world);
+    return std::nullopt;
+  }
+  std::string End(FrameContext&) override { return recorder_.Finish(); }
+
+ private:
+  Recorder& recorder_;
+  services::Services& services_;
+};
+
+// One launch: the backend, the world, its services and album, and the drivers the options
+// ask for, in the order they are made (and the reverse order they go in).
+class Launch final : public GameRun {
+ public:
+  Launch(const Options& options, std::ostream& err) : options_(options), err_(err) {}
+
+  // Makes everything up to the first frame; false, with the message written and `code` set,
+  // when the run cannot start.
+  bool Open(const engine::Registry& registry, engine::Resources& resources, std::ostream& out,
+            const WindowOpener& openWindow, const backend::ScriptHooks& hooks,
+            std::function<void()> switchNetwork, FrameDriver* hands, int& code) {
+    auto inputs = PrepareRun(options_, resources, err_, code);
+    if (!inputs) return false;
+    // The window's network key reaches the device simulation, which exists once the world
+    // does, before the next frame; a switch given by the caller wins.
+    if (!switchNetwork) switchNetwork = [this] { ++asks_.networkSwitches; };
+    // F3 in the window shows the newest calls to the outside services.
+    auto eventLines = [this](std::size_t count) {
+      std::vector<std::string> lines;
+      if (!services_) return lines;
+      const auto entries = services_->events().Entries();
+      const std::size_t from = entries.size() > count ? entries.size() - count : 0;
+      for (std::size_t i = from; i < entries.size(); ++i)
+        lines.push_back(services::EventLog::Line(entries[i]));
+      return lines;
+    };
+    // A recorded play runs on the headless backend's frame step, so that its frames replay.
+    WindowRequest request{{},
+                          0,
+                          0,
+                          std::move(switchNetwork),
+                          eventLines,
+                          [this](bool background) { asks_.background = background; },
+                          inputs->recorder ? backend::HeadlessBackend().frameSeconds() : 0.0};
+    if (!OpenBackend(options_, resources, openWindow, std::move(request), backends_, err_)) {
+      code = 2;
+      return false;
+    }
+    world_.emplace(registry, resources, *backends_.backend,
+                   engine::WorldOptions{options_.dataDir, options_.seed});
+    engine::World& world = *world_;
+    // Made before the first scene so that its end-of-frame tick runs before the game's
+    // dispatcher drains; destroyed before the world (no callback after it).
+    services_.emplace(world, std::move(inputs->profile), options_.dataDir / "events.jsonl");
+    asks_.services = &*services_;
+    if (backends_.window) backends_.window->SetOverlays(&services_->overlays());
+    // The cake album draws and saves on its own thread; it waits for that when it goes
+    // (before the world it logs to).
+    album_.emplace(options_.dataDir / "album", resources, world.log());
+    album_->OfferTo(world);
+    scriptHooks_ = hooks;
+    if (!scriptHooks_.setNetwork)
+      scriptHooks_.setNetwork = [this](bool reachable) { return services_->SetNetwork(reachable); };
+    // What the world logged while it was made (a preference file moved aside) comes first.
+    for (const auto& line : world.log().Lines())
+      LogTo(err_, options_.verbose, line.level, line.text);
+    world.log().AddSink(
+        [&err = err_, verbose = options_.verbose](engine::LogLevel level, std::string_view text) {
+          LogTo(err, verbose, level, text);
+        });
+
+    // The drivers, in the order they act before a frame: the trace, the hands (the script,
+    // the walkthroughs or the monkey), what the window asked for, then the recorder, which
+    // writes down what they all set.
+    std::vector<FrameDriver*> drivers;
+    if (options_.trace) drivers.push_back(&trace_.emplace(out));
+    if (inputs->script)
+      drivers.push_back(&script_.emplace(std::move(*inputs->script), scriptHooks_,
+                                         options_.script.string(),
+                                         !options_.frames && !options_.seconds));
+    if (options_.autoplay)
+      drivers.push_back(&autoplay_.emplace(std::move(inputs->walkthroughs), scriptHooks_));
+    if (hands) drivers.push_back(hands);
+    drivers.push_back(&asks_);
+    recorder_ = std::move(inputs->recorder);
+    if (recorder_) drivers.push_back(&recording_.emplace(*recorder_, *services_));
+    loop_.emplace(FrameContext{world, *backends_.input, scriptHooks_}, std::move(drivers),
+                  FrameLimits{options_.frames, options_.seconds});
+    return true;
+  }
+
+  bool Step() override {
+    if (!loop_->Step()) {
+      Report();
+      return false;
+    }
+    return true;
+  }
+
+  int Finish() override {
+    if (!loop_->over()) {
+      loop_->Stop();
+      Report();
+    }
+    int code = loop_->code();
+    if (backends_.window && !options_.screenshot.empty()) {
+      if (const auto problem = backends_.window->SaveScreenshot(*world_, options_.screenshot);
+          !problem.empty()) {
+        err_ << kProgram << problem << '\n';
+        if (code == 0) code = 1;
+      }
+    }
+    world_->Shutdown();
+    return code;
+  }
+
+ private:
+  void Report() {
+    for (const auto& problem : loop_->problems()) err_ << kProgram << problem << '\n';
+  }
+
+  const Options options_;
+  std::ostream& err_;
+  Backends backends_;
+  std::optional<engine::World> world_;
+  std::optional<services::Services> services_;
+  std::optional<album::Album> album_;
+  backend::ScriptHooks scriptHooks_;
+  std::unique_ptr<Recorder> recorder_;
+  std::optional<Trace> trace_;
+  std::optional<ScriptDriver> script_;
+  std::optional<Autoplay> autoplay_;
+  WindowAsks asks_;
+  std::optional<Recording> recording_;
+  std::optional<FrameLoop> loop_;  // last: goes first
+};
 
 int RunGame(const Options& options, const engine::Registry& registry, engine::Resources& resources,
             std::ostream& out, std::ostream& err, const WindowOpener& openWindow,
             const backend::ScriptHooks& hooks, std::function<void()> switchNetwork,
-            Monkey* monkey = nullptr) {
+            FrameDriver* hands = nullptr) {
   int code = 0;
-  auto inputs = PrepareRun(options, resources, err, code);
-  if (!inputs) return code;
-
-  // The window's network key reaches the device simulation, which exists once the world
-  // does, before the next frame; a switch given by the caller wins.
-  services::Services* simulations = nullptr;
-  WindowAsks asks;
-  if (!switchNetwork) switchNetwork = [&asks] { ++asks.networkSwitches; };
-  // F3 in the window shows the newest calls to the outside services.
-  auto eventLines = [&simulations](std::size_t count) {
-    std::vector<std::string> lines;
-    if (!simulations) return lines;
-    const auto entries = simulations->events().Entries();
-    const std::size_t from = entries.size() > count ? entries.size() - count : 0;
-    for (std::size_t i = from; i < entries.size(); ++i)
-      lines.push_back(services::EventLog::Line(entries[i]));
-    return lines;
-  };
-  Backends backends;
-  // A recorded play runs on the headless backend's frame step, so that its frames replay.
-  WindowRequest request{{},
-                        0,
-                        0,
-                        std::move(switchNetwork),
-                        eventLines,
-                        [&asks](bool background) { asks.background = background; },
-                        inputs->recorder ? backend::HeadlessBackend().frameSeconds() : 0.0};
-  if (!OpenBackend(options, resources, openWindow, std::move(request), backends, err)) return 2;
-  engine::World world(registry, resources, *backends.backend,
-                      engine::WorldOptions{options.dataDir, options.seed});
-  // Made before the first scene so that its end-of-frame tick runs before the game's
-  // dispatcher drains; destroyed before the world (no callback after it).
-  services::Services services(world, std::move(inputs->profile), options.dataDir / "events.jsonl");
-  simulations = &services;
-  if (backends.window) backends.window->SetOverlays(&services.overlays());
-  // The cake album draws and saves on its own thread; leaving this function waits for it
-  // (it goes before the world it logs to).
-  album::Album cakes(options.dataDir / "album", resources, world.log());
-  cakes.OfferTo(world);
-  backend::ScriptHooks scriptHooks = hooks;
-  if (!scriptHooks.setNetwork)
-    scriptHooks.setNetwork = [&services](bool reachable) { return services.SetNetwork(reachable); };
-  std::optional<backend::ScriptPlayer> player;
-  if (inputs->script) player.emplace(std::move(*inputs->script), scriptHooks);
-  std::optional<Autoplay> autoplay;
-  if (options.autoplay) autoplay.emplace(std::move(inputs->walkthroughs));
-  // What the world logged while it was made (a preference file moved aside) comes first.
-  for (const auto& line : world.log().Lines()) LogTo(err, options.verbose, line.level, line.text);
-  world.log().AddSink(
-      [&err, verbose = options.verbose](engine::LogLevel level, std::string_view text) {
-        LogTo(err, verbose, level, text);
-      });
-  const engine::Subscription sceneChanges = world.scenes().OnActiveSceneChanged(
-      [&](const engine::SceneInfo&, const engine::SceneInfo& next) {
-        if (options.trace) {
-          out << "scene " << next.name << " t=" << Fixed2(world.time().time()) << '\n';
-          out.flush();
-        }
-        if (autoplay) autoplay->Arrived(next.name);
-        if (monkey) monkey->Arrived(next.name);
-      });
-  if (monkey) monkey->Launched();
-
-  Recorder* recorder = inputs->recorder.get();
-  const auto beforeFrame = [&] {
-    asks.Apply(world, services);
-    if (recorder) recorder->BeforeFrame(world, services.device().networkReachable());
-  };
-  const auto afterFrame = [&] {
-    if (recorder) recorder->AfterFrame(world);
-  };
-  code = PlayFrames(options, world, *backends.input, player, scriptHooks, autoplay, monkey, err,
-                    beforeFrame, afterFrame);
-  if (recorder) {
-    if (const auto problem = recorder->Finish(); !problem.empty()) {
-      err << kProgram << problem << '\n';
-      if (code == 0) code = 1;
-    }
+  auto run = GameRun::Open(options, registry, resources, out, err, code, openWindow, hooks,
+                           std::move(switchNetwork), hands);
+  if (!run) return code;
+  while (run->Step()) {
   }
-  if (monkey) monkey->LaunchEnded(world);
-  if (backends.window && !options.screenshot.empty()) {
-    if (const auto problem = backends.window->SaveScreenshot(world, options.screenshot);
-        !problem.empty()) {
-      err << kProgram << problem << '\n';
-      if (code == 0) code = 1;
-    }
-  }
-  world.Shutdown();
-  return code;
+  return run->Finish();
 }
 
 // Monkey play: launch after launch on the same data folder (the child quits the game and
@@ -464,6 +497,18 @@ int RunMonkey(const Options& options, const engine::Registry& registry,
 }
 
 }  // namespace
+
+std::unique_ptr<GameRun> GameRun::Open(const Options& options, const engine::Registry& registry,
+                                       engine::Resources& resources, std::ostream& out,
+                                       std::ostream& err, int& code, const WindowOpener& openWindow,
+                                       const backend::ScriptHooks& hooks,
+                                       std::function<void()> switchNetwork, FrameDriver* hands) {
+  auto run = std::make_unique<Launch>(options, err);
+  if (!run->Open(registry, resources, out, openWindow, hooks, std::move(switchNetwork), hands,
+                 code))
+    return nullptr;
+  return run;
+}
 
 int Run(const Options& options, const engine::Registry& registry, std::ostream& out,
         std::ostream& err, const WindowOpener& openWindow, const backend::ScriptHooks& hooks,

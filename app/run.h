@@ -1,7 +1,7 @@
 // Running the program once its command line is parsed: the asset check (--check-scenes), the
 // family audit of a finished run (--audit) or the game in its window (or on the headless
 // backend with --headless), frame by frame, until it quits or a limit is reached, with
-// scripted input (--script) or the walkthroughs (--autoplay) as a player's hands.
+// scripted input (--script), the walkthroughs (--autoplay) or the monkey as a player's hands.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/options.h"
 #include "platform/backend/input_sink.h"
 #include "platform/backend/script.h"
@@ -54,6 +55,30 @@ struct WindowRequest {
 // `problem`.
 using WindowOpener =
     std::function<std::unique_ptr<Window>(WindowRequest request, std::string& problem)>;
+
+// One launch of the game as a value: Open makes the backend, the world, its services and album
+// and the frame drivers the options ask for; Step plays one frame; Finish ends the launch. The
+// program steps it until the run is over (Run); a page in a browser steps it from its frame
+// callback.
+class GameRun {
+ public:
+  // Nothing, with the message written to `err` and `code` set (2: the run cannot start), when
+  // the run cannot start. `hands` drive the game beside what the options ask for (the monkey);
+  // they outlive the run. The rest is as for Run.
+  static std::unique_ptr<GameRun> Open(const Options& options, const engine::Registry& registry,
+                                       engine::Resources& resources, std::ostream& out,
+                                       std::ostream& err, int& code,
+                                       const WindowOpener& openWindow = {},
+                                       const backend::ScriptHooks& hooks = {},
+                                       std::function<void()> switchNetwork = {},
+                                       FrameDriver* hands = nullptr);
+  virtual ~GameRun() = default;
+  // Plays one frame; false once the run is over (what went wrong is written to `err` then).
+  virtual bool Step() = 0;
+  // Ends the launch (a run not over yet ends well), saves what the window shows when asked
+  // to and the preferences; returns the exit code.
+  virtual int Finish() = 0;
+};
 
 // Runs with the folders resolved (options.assets set; options.dataDir set unless only the
 // scenes are checked). Trace lines go to `out`; errors, warnings (and with --verbose the
