@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend/headless.h"
+#include "platform/engine/backend.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
@@ -31,6 +31,16 @@ namespace fs = std::filesystem;
 constexpr double kBudgetMs = 1000.0 / 60;
 constexpr auto kSlowFlush = std::chrono::milliseconds(50);
 constexpr int kFrames = 180;  // three seconds, six saves
+
+// The window's kind of clock: a world on it waits for no thread at the end of its frames (a
+// headless world waits there for the saves it handed over).
+class RealClockBackend final : public engine::Backend {
+ public:
+  double AdvanceClock() override { return 1.0 / 60; }
+  void SampleInput(engine::RawInput& out) override { out = {}; }
+  engine::Vector2 ScreenSize() const override { return {1280, 720}; }
+  void Draw(engine::World&) override {}
+};
 
 class Saver : public engine::Component {
  public:
@@ -60,7 +70,7 @@ void SlowDiskFrames(benchmark::State& state, bool waitForDisk) {
     engine::Registry registry;
     registry.Add<Saver>("Saver").Field("waitForDisk", &Saver::waitForDisk);
     engine::Resources resources;
-    backend::HeadlessBackend backend;
+    RealClockBackend backend;
     engine::WorldOptions options{folder, 1};
     options.prefsSync = [&flushes](int fd) {
       std::this_thread::sleep_for(kSlowFlush);
