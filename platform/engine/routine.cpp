@@ -183,13 +183,27 @@ bool RoutineRunner::Due(const RoutineState& s) const {
   return false;
 }
 
+namespace {
+// Holds the list still for a pass: a routine started meanwhile (by a resumed step, or by a
+// condition being tested) is appended, and nothing is compacted until the pass is over.
+struct PassDepth {
+  explicit PassDepth(int& depth) : depth_(depth) { ++depth_; }
+  ~PassDepth() { --depth_; }
+  PassDepth(const PassDepth&) = delete;
+  PassDepth& operator=(const PassDepth&) = delete;
+  int& depth_;
+};
+}  // namespace
+
 void RoutineRunner::ResumeDue() {
   // Index loop: routines started by a resumed step are appended and, having just run
   // their first step, are not due in this pass.
-  // A routine's state outlives its step: the list is compacted only once no step runs.
-  for (std::size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (Due(s)) Resume(s);
+  {
+    const PassDepth pass(depth_);
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+      RoutineState& s = *routines_[i];
+      if (Due(s)) Resume(s);
+    }
   }
   if (needsCompact_) Compact();
 }
@@ -197,12 +211,15 @@ void RoutineRunner::ResumeDue() {
 void RoutineRunner::ResumeEndOfFrame() {
   const std::uint64_t frame = time_.frameCount();
   const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    RoutineState& s = *routines_[i];
-    // Only waits begun before this pass: a routine that waits for the end of the frame again
-    // resumes at the end of the next one.
-    if (!s.finished() && !s.running && s.wait == WaitKind::EndOfFrame && s.waitFrame <= frame)
-      Resume(s);
+  {
+    const PassDepth pass(depth_);
+    for (std::size_t i = 0; i < n; ++i) {
+      RoutineState& s = *routines_[i];
+      // Only waits begun before this pass: a routine that waits for the end of the frame
+      // again resumes at the end of the next one.
+      if (!s.finished() && !s.running && s.wait == WaitKind::EndOfFrame && s.waitFrame <= frame)
+        Resume(s);
+    }
   }
   if (needsCompact_) Compact();
 }

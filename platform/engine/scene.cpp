@@ -413,7 +413,7 @@ const nlohmann::json& SceneManager::Document(std::string_view name) {
 
 Subscription SceneManager::OnActiveSceneChanged(ChangedHandler handler) {
   const int id = nextHandler_++;
-  handlers_.emplace(id, std::move(handler));
+  handlers_.emplace(id, std::make_shared<ChangedHandler>(std::move(handler)));
   return Subscription([this, id] { handlers_.erase(id); });
 }
 
@@ -438,11 +438,15 @@ bool SceneManager::ApplyPending() {
   active_ = SceneInfo{name, BuildIndexOf(name), nextHandle_++};
   world_.Adopt(made.created, active_.handle);
   world_.ActivateLoaded(made.created);
-  // Handlers may subscribe or unsubscribe; call a snapshot.
+  // Handlers may subscribe or unsubscribe, themselves included; call a snapshot, each
+  // handler held while it runs.
   std::vector<int> ids;
   for (const auto& [id, h] : handlers_) ids.push_back(id);
   for (int id : ids)
-    if (auto it = handlers_.find(id); it != handlers_.end()) it->second(previous, active_);
+    if (auto it = handlers_.find(id); it != handlers_.end()) {
+      const std::shared_ptr<ChangedHandler> handler = it->second;
+      (*handler)(previous, active_);
+    }
   return true;
 }
 

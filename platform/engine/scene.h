@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -81,7 +82,8 @@ class SceneManager {
   std::optional<std::string> pending_;
   SceneInfo active_;
   int nextHandle_ = 0;
-  std::map<int, ChangedHandler> handlers_;
+  // Shared, so that a handler that unsubscribes while it runs finishes safely.
+  std::map<int, std::shared_ptr<ChangedHandler>> handlers_;
   int nextHandler_ = 0;
 };
 

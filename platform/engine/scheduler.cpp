@@ -18,8 +18,10 @@ void Scheduler::Invoke(Component& target, std::string op, float delay, float rat
   (running_ ? incoming_ : entries_)
       .push_back(Entry{&target, target.life(), std::move(op), time_.time() + delay,
                        rate > 0 ? rate : 0, nextSeq_++, time_.frameCount()});
-  // Room for all of them to fall due at once, made now: the frame step never allocates.
-  due_.reserve(entries_.size() + incoming_.size());
+  // Room for all of them to fall due at once, made now, so the frame step never allocates;
+  // but never while the step walks the due list (an invoked operation scheduling more would
+  // move it under the walk): the step makes room for those when they join.
+  if (!running_) due_.reserve(entries_.size());
 }
 
 void Scheduler::Cancel(const Component& target) {
@@ -86,8 +88,8 @@ void Scheduler::RunDue() {
       return x.due != y.due ? x.due < y.due : x.seq < y.seq;
     });
     running_ = true;
-    for (const std::uint32_t i : due_) {
-      Entry& e = entries_[i];
+    for (std::size_t k = 0; k < due_.size(); ++k) {
+      Entry& e = entries_[due_[k]];
       if (e.cancelled) continue;  // by an earlier call
       if (e.rate > 0)
         e.due += e.rate;
@@ -97,8 +99,10 @@ void Scheduler::RunDue() {
     }
     running_ = false;
   }
+  if (incoming_.empty()) return;
   for (auto& e : incoming_) entries_.push_back(std::move(e));
   incoming_.clear();
+  due_.reserve(entries_.size());
 }
 
 }  // namespace engine

@@ -53,7 +53,9 @@ class Scheduler {
   // Scheduled while due ones run; they join entries_ after the step, so entries_ neither
   // grows nor moves under a running call.
   std::vector<Entry> incoming_;
-  std::vector<std::uint32_t> due_;  // positions in entries_, kept from frame to frame
+  // Positions in entries_, kept from frame to frame; it neither grows nor moves while the
+  // step walks it.
+  std::vector<std::uint32_t> due_;
   bool running_ = false;
   std::uint64_t nextSeq_ = 1;
 };

@@ -68,6 +68,18 @@ class Stepper : public Component {
     co_await engine::WaitForSeconds{1};
     log.push_back("named done");
   }
+  Routine OneFrame(std::string name) {
+    co_await engine::NextFrame{};
+    log.push_back(name);
+  }
+  // Starts another routine from inside the condition it waits on.
+  Routine StartsWhileTested() {
+    co_await engine::WaitUntil{[this] {
+      StartRoutine(Game(10));
+      return true;
+    }};
+    log.push_back("tested");
+  }
   void Tick() { log.push_back("tick"); }
 };
 
@@ -136,6 +148,16 @@ TEST_F(Routines, ConditionsThatOwnTheirStateKeepItAliveUntilTheyAreDone) {
   // The routine's own copy and the waits' copies are gone once it has ended.
   EXPECT_EQ(s->log, (std::vector<std::string>{"while", "until shared 3"}));
   EXPECT_EQ(done.use_count(), 1);
+}
+
+TEST_F(Routines, ARoutineStartedWhileAConditionIsTestedLeavesTheRestOfThePassInPlace) {
+  // The first ends in the pass, the second's condition starts a routine: the third must
+  // still be resumed in that same pass.
+  s->StartRoutine(s->OneFrame("first"));
+  s->StartRoutine(s->StartsWhileTested());
+  s->StartRoutine(s->OneFrame("third"));
+  tw.Step();
+  EXPECT_EQ(s->log, (std::vector<std::string>{"first", "begin", "tested", "third"}));
 }
 
 TEST_F(Routines, NestedRoutinesProduceValuesAndRunToTheirEnd) {

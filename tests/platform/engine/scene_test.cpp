@@ -107,6 +107,21 @@ TEST_F(Scenes, ChangeAtTheNextFrameKeepsMarkedObjectsAndDropsDuplicates) {
   EXPECT_TRUE(tw->log().Contains("scene 'Nowhere' is not in the build list"));
 }
 
+TEST_F(Scenes, AHandlerMayUnsubscribeItselfWhileItRuns) {
+  // A one-shot listener: what it holds must outlive its own unsubscribing.
+  std::vector<std::string> heard;
+  engine::Subscription once;
+  once = tw->scenes().OnActiveSceneChanged(
+      [&, label = std::string("the first scene change, heard once")](const engine::SceneInfo&,
+                                                                     const engine::SceneInfo&) {
+        once.Reset();
+        heard.push_back(label);
+      });
+  tw.LoadSceneText("First", kFirst);
+  tw.LoadSceneText("Second", kSecond);
+  EXPECT_EQ(heard, std::vector<std::string>{"the first scene change, heard once"});
+}
+
 TEST_F(Scenes, ABrokenSceneLeavesTheCurrentOneInPlace) {
   tw.LoadSceneText("First", kFirst);
   tw.resources().AddPrefab("Prefabs/Box", nlohmann::json::parse(R"({"objects": [

@@ -205,6 +205,14 @@ TEST_F(TweenWorld, DelayCountsGameTimeAndStartValuesAreTakenWhenItEnds) {
   EXPECT_EQ(o.transform().localPosition.x, 1);
 }
 
+TEST_F(TweenWorld, ADelayEndingInsideAFrameMovesByTheRestOfThatFrame) {
+  auto& o = Make("egg", {0, 0, 0});
+  tweens().MoveLocalX(o, 1, {.duration = 1, .delay = 0.05f});
+  tw.backend().SetFrameSeconds(0.1);
+  tw.Step();  // the rest of its delay, then 0.05 s of its second
+  EXPECT_NEAR(o.transform().localPosition.x, 0.05, 1e-4);
+}
+
 TEST_F(TweenWorld, TimeScaleZeroFreezesTweensAndDelaysUnlessTheyIgnoreIt) {
   auto& moving = Make("moving");
   auto& waiting = Make("waiting");
