@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "platform/engine/json_input.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 
@@ -14,6 +16,8 @@ float Number(const nlohmann::json& j) {
   if (!j.is_number()) throw FieldError("expected a number");
   const double v = j.get<double>();
   if (!std::isfinite(v)) throw FieldError("expected a finite number");
+  // Past the float range the value would become infinite (or worse) once stored.
+  if (std::fabs(v) > std::numeric_limits<float>::max()) throw FieldError("number out of range");
   return static_cast<float>(v);
 }
 
@@ -32,9 +36,9 @@ void FieldCodec<bool>::Read(const nlohmann::json& j, bool& out, LoadContext&) {
 
 void FieldCodec<int>::Read(const nlohmann::json& j, int& out, LoadContext&) {
   if (!j.is_number_integer()) throw FieldError("expected a whole number");
-  const auto v = j.get<long long>();
-  if (v < INT32_MIN || v > INT32_MAX) throw FieldError("number out of range");
-  out = static_cast<int>(v);
+  const auto v = WholeNumberIn(j, INT32_MIN, INT32_MAX);
+  if (!v) throw FieldError("number out of range");
+  out = static_cast<int>(*v);
 }
 
 void FieldCodec<float>::Read(const nlohmann::json& j, float& out, LoadContext&) {

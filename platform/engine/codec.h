@@ -5,6 +5,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/json_input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -140,13 +142,15 @@ struct FieldCodec<E> {
   static const char* Name() { return "enum"; }
   static void Read(const nlohmann::json& j, E& out, LoadContext&) {
     if (j.is_number_integer()) {
-      const int v = j.get<int>();
-      for (const auto& [name, value] : EnumNames<E>::values)
-        if (static_cast<int>(value) == v) {
-          out = value;
-          return;
-        }
-      throw FieldError("no value " + std::to_string(v) + " in this list of choices");
+      // Compared as read: a number past int's range must not wrap onto a choice.
+      const auto v = WholeNumberIn(j, INT32_MIN, INT32_MAX);
+      if (v)
+        for (const auto& [name, value] : EnumNames<E>::values)
+          if (static_cast<int>(value) == *v) {
+            out = value;
+            return;
+          }
+      throw FieldError("no value " + j.dump() + " in this list of choices");
     }
     if (!j.is_string()) throw FieldError("expected the name of a choice");
     const auto text = j.get<std::string>();

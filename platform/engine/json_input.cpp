@@ -1,6 +1,8 @@
 // Parsing input with a depth cap and the path of where it stopped.
 #include "platform/engine/json_input.h"
 
+#include <set>
+
 namespace engine {
 
 namespace {
@@ -96,13 +98,28 @@ namespace {
 // which calls these by name, so the base's functions need not be virtual.
 class CappedDocument : public nlohmann::detail::json_sax_dom_parser<json> {
  public:
-  explicit CappedDocument(json& result) : json_sax_dom_parser(result, true) {}
+  CappedDocument(json& result, std::vector<std::string>* duplicates)
+      : json_sax_dom_parser(result, true), duplicates_(duplicates) {}
   bool start_object(std::size_t elements) {
+    if (duplicates_) objects_.emplace_back();
     return Enter() && json_sax_dom_parser::start_object(elements);
   }
   bool end_object() {
     --depth_;
+    if (duplicates_) objects_.pop_back();
     return json_sax_dom_parser::end_object();
+  }
+  bool key(std::string& name) {
+    if (duplicates_ && !objects_.empty()) {
+      Members& members = objects_.back();
+      members.current = name;
+      if (!members.seen.insert(name).second) {
+        std::string path;
+        for (const auto& level : objects_) path += (path.empty() ? "" : ".") + level.current;
+        duplicates_->push_back(path);
+      }
+    }
+    return json_sax_dom_parser::key(name);
   }
   bool start_array(std::size_t elements) {
     return Enter() && json_sax_dom_parser::start_array(elements);
@@ -113,8 +130,15 @@ class CappedDocument : public nlohmann::detail::json_sax_dom_parser<json> {
   }
 
  private:
+  // Only while duplicates are looked for: the members of each open object so far.
+  struct Members {
+    std::set<std::string> seen;
+    std::string current;
+  };
   bool Enter() { return ++depth_ <= kMaxJsonDepth; }
   std::size_t depth_ = 0;
+  std::vector<std::string>* duplicates_;
+  std::vector<Members> objects_;
 };
 
 // Parses again, following where the parser is, to say where and why a parse failed.
@@ -122,11 +146,11 @@ class CappedDocument : public nlohmann::detail::json_sax_dom_parser<json> {
 
 }  // namespace
 
-json ParseJsonInput(std::string_view text) {
+json ParseJsonInput(std::string_view text, std::vector<std::string>* duplicates) {
   // Most input is fine: it is read once, as plain parsing does. Only input that fails is
   // read a second time, following the path, for the error's words and place.
   json result;
-  CappedDocument document(result);
+  CappedDocument document(result, duplicates);
   bool read = false;
   try {
     read = json::sax_parse(text, &document);
@@ -177,5 +201,17 @@ void ThrowWhereItFails(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> WholeNumberIn(const json& j, std::int64_t min, std::int64_t max) {
+  if (!j.is_number_integer()) return std::nullopt;
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (max < 0 || u > static_cast<std::uint64_t>(max)) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  const auto v = j.get<std::int64_t>();
+  if (v < min || v > max) return std::nullopt;
+  return v;
+}
 
 }  // namespace engine

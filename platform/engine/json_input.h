@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -46,8 +47,17 @@ class JsonInputError : public std::runtime_error {
 };
 
 // Parses `text`; throws JsonInputError. Its words quote at most an excerpt of the input
-// (the parser's last token, a member's name): a message never carries a whole body.
-nlohmann::json ParseJsonInput(std::string_view text);
+// (the parser's last token, a member's name): a message never carries a whole body. A member
+// named twice in one object keeps its last value; with `duplicates`, the path of each such
+// member ("int.PrivacyPolicy") is added there.
+nlohmann::json ParseJsonInput(std::string_view text,
+                              std::vector<std::string>* duplicates = nullptr);
+
+// The whole number a JSON value holds, when it is one from `min` to `max`; nothing for a
+// fraction, a text or a number past the range (an unsigned one past the signed range too,
+// which a plain read would wrap into a negative number).
+std::optional<std::int64_t> WholeNumberIn(const nlohmann::json& j, std::int64_t min,
+                                          std::int64_t max);
 
 // A piece of input as a message quotes it: `text` itself when it has at most `max`
 // characters, else its beginning and its end around " ... ".

@@ -14,6 +14,11 @@ constexpr double kTimeSlack = 1e-6;
 constexpr float kAgeSlack = 1e-5f;
 // A pass shorter than this would spin; such a duration is reported by CheckSetup.
 constexpr double kShortestPass = 0.01;
+// Far more than a screen can show; a rate above this is a slip in the scene file.
+constexpr float kMostPerSecond = 100000;
+// Live particles of one system, whatever maxParticles says: a slip there must not take the
+// game's memory.
+constexpr int kMostParticles = 100000;
 }  // namespace
 
 void ParticleSystem::Play() {
@@ -45,8 +50,13 @@ void ParticleSystem::CheckSetup(std::vector<std::string>& problems) const {
     problems.push_back("duration must be at least " + std::to_string(kShortestPass) + " s");
   if (!(startLifetime > 0)) problems.push_back("startLifetime must be above 0");
   if (emissionRate < 0) problems.push_back("emissionRate cannot be negative");
+  if (emissionRate > kMostPerSecond)
+    problems.push_back("emissionRate cannot be above " +
+                       std::to_string(static_cast<int>(kMostPerSecond)) + " a second");
   if (burstCount < 0) problems.push_back("burstCount cannot be negative");
   if (maxParticles < 0) problems.push_back("maxParticles cannot be negative");
+  if (maxParticles > kMostParticles)
+    problems.push_back("maxParticles cannot be above " + std::to_string(kMostParticles));
 }
 
 void ParticleSystem::OnEnable() {
@@ -67,9 +77,14 @@ void ParticleSystem::OnDetach() {
   std::erase(world().particles().systems_, this);
 }
 
+std::size_t ParticleSystem::RoomLeft() const {
+  const std::size_t cap =
+      maxParticles > 0 ? static_cast<std::size_t>(std::min(maxParticles, kMostParticles)) : 0;
+  return cap > particles_.size() ? cap - particles_.size() : 0;
+}
+
 void ParticleSystem::Emit(int count) {
-  const std::size_t cap = maxParticles > 0 ? static_cast<std::size_t>(maxParticles) : 0;
-  const std::size_t room = cap > particles_.size() ? cap - particles_.size() : 0;
+  const std::size_t room = RoomLeft();
   const std::size_t n = count > 0 ? std::min(static_cast<std::size_t>(count), room) : 0;
   if (n == 0) return;
   const Vector3 origin = transform().position();
@@ -107,7 +122,9 @@ void ParticleSystem::Advance(float dt, std::uint64_t frame) {
     pending_ += std::max(0.0f, emissionRate) * step;
     const double whole = std::floor(pending_ + kTimeSlack);
     pending_ = std::max(0.0, pending_ - whole);
-    Emit(static_cast<int>(whole));
+    // What lies past the room left is dropped (as Emit drops it) before it becomes a count:
+    // a rate of 1e30 a second fills the system and is no int.
+    Emit(static_cast<int>(std::min(whole, static_cast<double>(RoomLeft()))));
     time_ += step;
     remaining -= step;
     if (time_ >= pass - kTimeSlack) {

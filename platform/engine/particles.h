@@ -38,7 +38,7 @@ class ParticleSystem : public Renderer {
   Color startColor = Color::White();
   float emissionRate = 10;  // particles per second while playing
   int burstCount = 0;       // particles emitted at the start of each pass
-  int maxParticles = 1000;  // live particles beyond this are not emitted
+  int maxParticles = 1000;  // live particles beyond this (or 100,000) are not emitted
 
   // Restarts from the beginning of a pass: the burst is emitted at once; particles already
   // alive carry on.
@@ -69,6 +69,7 @@ class ParticleSystem : public Renderer {
   friend class Particles;
   void Advance(float dt, std::uint64_t frame);
   void Emit(int count);
+  std::size_t RoomLeft() const;  // particles that may still be emitted under maxParticles
 
   std::vector<Particle> particles_;
   double time_ = 0;

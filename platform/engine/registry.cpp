@@ -2,6 +2,9 @@
 #include "platform/engine/registry.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace engine {
 
@@ -67,6 +70,9 @@ Value ConvertArg(const Value& value, ArgType to) {
     case ArgType::Int:
       if (!std::isfinite(number) || number != std::floor(number))
         throw std::invalid_argument("expects a whole number");
+      if (number < INT32_MIN || number > INT32_MAX)
+        throw std::invalid_argument("expects a whole number from " + std::to_string(INT32_MIN) +
+                                    " to " + std::to_string(INT32_MAX));
       return static_cast<int>(number);
     case ArgType::Float:
       return static_cast<float>(number);
@@ -79,11 +85,16 @@ Value ValueFromJson(const nlohmann::json& j) {
   if (j.is_null()) return {};
   if (j.is_boolean()) return j.get<bool>();
   if (j.is_number_integer()) {
-    const auto v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) throw FieldError("number out of range");
-    return static_cast<int>(v);
+    const auto v = WholeNumberIn(j, INT32_MIN, INT32_MAX);
+    if (!v) throw FieldError("number out of range");
+    return static_cast<int>(*v);
   }
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number()) {
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+      throw FieldError("number out of range");
+    return static_cast<float>(v);
+  }
   if (j.is_string()) return j.get<std::string>();
   throw FieldError("an argument is a bool, number or text");
 }

@@ -82,10 +82,11 @@ std::optional<double> SecondsOrNever(const Reader& r, const json& v, const std::
 }
 
 int Int(const Reader& r, const json& v, const std::string& path, long long min, long long max) {
-  if (!v.is_number_integer() || v.get<long long>() < min || v.get<long long>() > max)
+  const auto whole = engine::WholeNumberIn(v, min, max);
+  if (!whole)
     r.Fail(path, "must be a whole number from " + std::to_string(min) + " to " +
                      std::to_string(max) + ", not " + Shown(v));
-  return static_cast<int>(v.get<long long>());
+  return static_cast<int>(*whole);
 }
 
 constexpr long long kIntMin = -2147483647LL - 1;

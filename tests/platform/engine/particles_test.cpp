@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/support/harness.h"
@@ -109,6 +110,21 @@ TEST_F(ParticlesTest, PlayClearActivationAndTimeScale) {
   puff->gameObject().SetActive(true);
   EXPECT_TRUE(puff->isPlaying());
   EXPECT_EQ(puff->particleCount(), 5);
+}
+
+TEST_F(ParticlesTest, ARateFarPastWhatTheSystemHoldsFillsItAndNoMore) {
+  // Checked by the scene check; a game that runs such a file anyway still plays on.
+  puff->emissionRate = 1e30f;
+  puff->maxParticles = 50;
+  tw.Step();
+  EXPECT_EQ(puff->particleCount(), 50);
+  puff->maxParticles = 2000000000;  // more than a system ever holds
+  tw.Step();
+  EXPECT_EQ(puff->particleCount(), 100000);
+  std::vector<std::string> problems;
+  puff->CheckSetup(problems);
+  EXPECT_EQ(problems, (std::vector<std::string>{"emissionRate cannot be above 100000 a second",
+                                                "maxParticles cannot be above 100000"}));
 }
 
 TEST_F(ParticlesTest, DirectionsComeFromTheWorldsSeed) {

@@ -241,6 +241,41 @@ TEST_F(Scenes, ReferencesTakeOnlyTheMembersTheirFormAllows) {
       << call.errors[0];
 }
 
+TEST_F(Scenes, NumbersThatDoNotFitWhereTheyGoAreLoadErrors) {
+  struct Case {
+    const char* object;  // the members of object "o", with a Counter and its field
+    const char* error;   // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"("position": [3.4e38, 0, 0])", ""},
+      {R"("position": [1e39, 0, 0])", R"(object "o": "position": number out of range)"},
+      {R"("scale": [1, -1e300, 1])", R"(object "o": "scale": number out of range)"},
+      {R"("components": [{"type": "Counter", "count": 2147483647}])", ""},
+      {R"("components": [{"type": "Counter", "count": 2147483648}])", "number out of range"},
+      // Past the signed 64-bit range: read plainly it would wrap to -1.
+      {R"("components": [{"type": "Counter", "count": 18446744073709551615}])",
+       "number out of range"},
+      // 2^32 + 1 would wrap onto the choice numbered 1.
+      {R"("components": [{"type": "Text", "alignment": 4294967297}])",
+       "no value 4294967297 in this list of choices"},
+      {R"("components": [{"type": "Button", "onClick": [{"target": {"ref": "o", "type": "Counter"},
+          "op": "Add", "arg": 3000000000.0}]}, {"type": "Counter"}])",
+       R"(operation "Add" expects a whole number from -2147483648 to 2147483647)"},
+      {R"("components": [{"type": "Button", "onClick": [{"target": {"ref": "o", "type": "Counter"},
+          "op": "Say", "arg": 1e39}]}, {"type": "Counter"}])",
+       "number out of range"},
+  };
+  for (const auto& c : cases) {
+    const Built built = Build(tw, std::string(R"({"objects": [{"id": "o", )") + c.object + "}]}");
+    if (!*c.error) {
+      EXPECT_TRUE(built.errors.empty()) << c.object << Lines(built.errors);
+      continue;
+    }
+    ASSERT_EQ(built.errors.size(), 1u) << c.object << Lines(built.errors);
+    EXPECT_NE(built.errors[0].find(c.error), std::string::npos) << built.errors[0];
+  }
+}
+
 TEST_F(Scenes, APrefabThatPlacesItselfStopsAtTheObjectCapNamingIt) {
   // Four copies of itself a level: 21,845 objects within the depth cap of 8.
   tw.resources().AddPrefab("Prefabs/Fractal", nlohmann::json::parse(R"({"objects": [
@@ -293,6 +328,8 @@ TEST_F(Scenes, CallsByNameConvertArgumentsAndReportUnknownOperations) {
   auto* counter = object.GetComponent<Counter>();
   EXPECT_TRUE(counter->Call("Add", 2.0f));
   EXPECT_FALSE(counter->Call("Add", 2.5f));
+  EXPECT_FALSE(counter->Call("Add", 3e9f));  // whole, but no int
+  EXPECT_FALSE(counter->Call("Add", 1e30f));
   EXPECT_FALSE(counter->Call("Add", std::string("two")));
   EXPECT_TRUE(counter->Call("Say", std::string("hello")));
   EXPECT_EQ(counter->count, 2);
