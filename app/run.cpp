@@ -21,6 +21,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
+#include "screens/grown_ups_gate.h"
 
 namespace app {
 
@@ -63,7 +64,9 @@ bool ReadScriptFile(const std::filesystem::path& file, std::string& out, std::st
 }
 
 int CheckScenes(const engine::Registry& registry, engine::Resources& resources, std::ostream& out) {
-  const auto problems = backend::CheckScenes(registry, resources);
+  const auto problems = backend::CheckScenes(registry, resources,
+                                             {{screens::GrownUpsGate::kPrefab, "GrownUpsGate",
+                                               "the grown-ups' gate of a scene that has none"}});
   for (const auto& line : problems) out << line << '\n';
   out.flush();
   return problems.empty() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 #include "promo/store_link.h"
@@ -49,7 +50,11 @@ void MoreAppsScrollController::Awake() {
 }
 
 void MoreAppsScrollController::CheckSetup(std::vector<std::string>& problems) const {
-  if (_itemPrefab == nullptr) problems.push_back("_itemPrefab is not set");
+  if (_itemPrefab == nullptr)
+    problems.push_back("_itemPrefab is not set");
+  else if (const std::string problem = engine::PrefabRootProblem(world(), *_itemPrefab, "ItemView");
+           !problem.empty())
+    problems.push_back("_itemPrefab: " + problem + " (every list item shows itself through one)");
   if (!_fitter) problems.push_back("_fitter is not set");
 }
 

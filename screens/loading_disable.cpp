@@ -19,6 +19,13 @@ void LoadingDisable::Awake() {
   instance = engine::Ref<LoadingDisable>(this);
 }
 
+void LoadingDisable::CheckSetup(std::vector<std::string>& problems) const {
+  if (Panels.empty())
+    problems.push_back("Panels is empty: the loading screen would show no panel");
+  else if (!Panels.front().live())
+    problems.push_back("Panels entry 0 is not set: the loading screen would show no panel");
+}
+
 void LoadingDisable::OnEnable() {
   world().prefs().SetInt(keys::kLoadingEnabled, 1);
   game::TriggerScript::val = 0;

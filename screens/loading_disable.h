@@ -25,6 +25,7 @@ class LoadingDisable : public engine::Component {
 
   void Awake() override;
   void OnEnable() override;
+  void CheckSetup(std::vector<std::string>& problems) const override;
   void OnDisable() override;
 
   // Shows the first of Panels.

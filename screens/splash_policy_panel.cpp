@@ -23,4 +23,11 @@ void SplashPolicyPanel::SetListeners(Action onAccept, Action onVisit, Action onT
   wire(m_TermBtn, std::move(onTermofUse), "m_TermBtn");
 }
 
+void SplashPolicyPanel::CheckSetup(std::vector<std::string>& problems) const {
+  for (const auto& [button, field] :
+       {std::pair{&m_AcceptBtn, "m_AcceptBtn"}, std::pair{&m_PolicyBtn, "m_PolicyBtn"},
+        std::pair{&m_TermBtn, "m_TermBtn"}})
+    if (!button->live()) problems.push_back(std::string(field) + " is not set");
+}
+
 }  // namespace screens

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/object.h"
 
@@ -22,6 +24,8 @@ class SplashPolicyPanel : public engine::Component {
 
   // Each action becomes a click listener of its button; a missing button is logged.
   void SetListeners(Action onAccept, Action onVisit, Action onTermofUse);
+  // Every button must be set: without one the policy could not be read or accepted.
+  void CheckSetup(std::vector<std::string>& problems) const override;
 };
 
 }  // namespace screens

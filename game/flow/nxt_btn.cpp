@@ -23,6 +23,7 @@ void nxt_btn::CheckSetup(std::vector<std::string>& problems) const {
     problems.push_back("nxtbtn is not set");
   else if (!nxtbtn->GetComponent<engine::Button>())
     problems.push_back("nxtbtn has no Button");
+  if (SceneName.empty()) problems.push_back("SceneName is empty: the button would open no scene");
 }
 
 void nxt_btn::SceneTargets(std::vector<std::string>& scenes) const {

@@ -13,6 +13,10 @@ void Splash::Start() {
   world().SetScreenNeverSleeps(true);
 }
 
+void Splash::CheckSetup(std::vector<std::string>& problems) const {
+  if (Scene_name.empty()) problems.push_back("Scene_name is empty: the title would open no scene");
+}
+
 void Splash::SceneTargets(std::vector<std::string>& scenes) const {
   if (!Scene_name.empty()) scenes.push_back(Scene_name);
 }

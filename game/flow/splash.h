@@ -19,6 +19,7 @@ class Splash : public engine::Component {
   static constexpr float kTapTimeout = 5;
 
   void Start() override;
+  void CheckSetup(std::vector<std::string>& problems) const override;
   void SceneTargets(std::vector<std::string>& scenes) const override;
   void splash_anime();
   void Enabling_TapToContinue();

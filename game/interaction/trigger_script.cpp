@@ -154,6 +154,13 @@ void TriggerScript::RunStep(engine::GameObject* first, engine::GameObject* secon
   if (count > 0) ++val;
 }
 
+void TriggerScript::CheckSetup(std::vector<std::string>& problems) const {
+  if (move_next && scene_name.empty())
+    problems.push_back(
+        "move_next is set and scene_name is empty: the step would never hand "
+        "over to the next scene");
+}
+
 void TriggerScript::AddMoney() {
   auto* holder = machine_txt.get();
   if (!holder || money_val == 0) return;

@@ -98,6 +98,8 @@ class TriggerScript : public engine::Component, public TriggerScriptState {
   static constexpr float kEggDelay = 2.5f;
 
   void OnTriggerEnter(engine::Collider& other) override;
+  // A hand-over step without a scene_name would leave its scene open for ever.
+  void CheckSetup(std::vector<std::string>& problems) const override;
 
   // Opens the butter stage, then the egg stage, of the mixing bowl.
   void CallAferWait();

@@ -1,6 +1,8 @@
 // The ingredient scene: the fruit choice, the ingredient stages and the sliding tool.
 #include "game/kitchen/scene4.h"
 
+#include <algorithm>
+
 #include "game/interaction/trigger_script.h"
 #include "game/kitchen/slots.h"
 #include "game/scenes/visual.h"
@@ -63,6 +65,14 @@ void s4btn::CheckSetup(std::vector<std::string>& problems) const {
   needsBox(Butter, "Butter");
   for (std::size_t i = 0; i < Eggs.size(); ++i)
     needsBox(Eggs[i], "Eggs entry " + std::to_string(i));
+  // An egg held off through the earlier stages is released only when it is one of Eggs.
+  for (std::size_t i = 0; i < EgBox.size(); ++i) {
+    const engine::GameObject* held = EgBox[i].live() ? &EgBox[i]->gameObject() : nullptr;
+    if (held &&
+        std::none_of(Eggs.begin(), Eggs.end(), [&](const auto& egg) { return egg.get() == held; }))
+      problems.push_back("EgBox entry " + std::to_string(i) + " (" + held->name() +
+                         ") is not in Eggs: that egg would never be released");
+  }
   const kitchen::Slots things(*this, listofthings, kThings);
   for (std::size_t slot : {0, 1, 2}) things.Expect<engine::SpriteRenderer>(problems, slot);
   for (std::size_t slot : {3, 4}) things.Expect<engine::AudioSource>(problems, slot);

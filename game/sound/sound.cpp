@@ -51,6 +51,16 @@ void SoundManager::OnDestroy() {
   exitPanelClosed_.Leave();
 }
 
+void SoundManager::CheckSetup(std::vector<std::string>& problems) const {
+  constexpr std::size_t kLoops = 2;
+  if (bgSounds.size() < kLoops)
+    problems.push_back("bgSounds has " + std::to_string(bgSounds.size()) + " entries; it needs " +
+                       std::to_string(kLoops) + " (the home page's loop and the kitchen's)");
+  for (std::size_t i = 0; i < bgSounds.size(); ++i)
+    if (!bgSounds[i].live())
+      problems.push_back("bgSounds entry " + std::to_string(i) + " is not set");
+}
+
 void SoundManager::Start() {
   engine::AudioSource* own = OwnSource().get();
   if (!own) return;

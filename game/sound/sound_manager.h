@@ -38,6 +38,8 @@ class SoundManager : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // The home page's loop and the kitchen's, 0 and 1, are the pair SoundLoopObject switches.
+  void CheckSetup(std::vector<std::string>& problems) const override;
 
   // Loops 0 and 1 exclude each other and loop 1 excludes every other; loops 2 and up
   // leave loop 0 playing.

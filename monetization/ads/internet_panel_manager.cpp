@@ -34,6 +34,12 @@ void InternetPanelManager::OnDisable() {
   sceneChanged_.Reset();
 }
 
+void InternetPanelManager::CheckSetup(std::vector<std::string>& problems) const {
+  if (const std::string problem = engine::PrefabRootProblem(world(), resourcePath, "");
+      !problem.empty())
+    problems.push_back("resourcePath: " + problem + ": there would be no no-internet popup");
+}
+
 void InternetPanelManager::Hide(bool internetStatus) {
   if (internetStatus) {
     if (auto* panel = Panel.get()) world().Destroy(*panel);

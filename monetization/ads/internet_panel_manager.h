@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/codec.h"
 #include "platform/engine/object.h"
@@ -32,6 +33,8 @@ class InternetPanelManager : public engine::Component {
   // component is enabled, whether or not Initialize has run.
   void OnEnable() override;
   void OnDisable() override;
+  // The popup's template must be there and hold an object.
+  void CheckSetup(std::vector<std::string>& problems) const override;
 
  private:
   engine::Subscription sceneChanged_;

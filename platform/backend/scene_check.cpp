@@ -83,8 +83,8 @@ void Check(engine::World& world, const nlohmann::json& document, const std::stri
 
 }  // namespace
 
-std::vector<std::string> CheckScenes(const engine::Registry& registry,
-                                     engine::Resources& resources) {
+std::vector<std::string> CheckScenes(const engine::Registry& registry, engine::Resources& resources,
+                                     const std::vector<RequiredPrefab>& required) {
   ScratchFolder scratch("dovrenna-check-");
   HeadlessBackend headless(resources.settings().screenSize);
   engine::World world(registry, resources, headless, engine::WorldOptions{scratch.path(), 1});
@@ -114,6 +114,11 @@ std::vector<std::string> CheckScenes(const engine::Registry& registry,
     if (prefab->document.is_object() && prefab->document.contains("objects"))
       Check(world, prefab->document, "prefab " + path, {buildList, false}, problems);
   }
+  for (const auto& need : required)
+    if (const std::string problem = engine::PrefabRootProblem(world, need.path, need.rootType);
+        !problem.empty())
+      problems.push_back("resource " + need.path + ": " + problem + "; the game makes " + need.use +
+                         " from it");
   return problems;
 }
 

@@ -16,9 +16,18 @@ class Resources;
 
 namespace backend {
 
+// A template the program itself makes at run time, whatever the scenes hold: its resource
+// path, the component type its root must hold and what it is made for (for the message).
+struct RequiredPrefab {
+  std::string path;
+  std::string rootType;
+  std::string use;
+};
+
 // Every problem, one line each naming its scene or resource, object and component; empty
-// when everything loads. Resources that are not object lists are only checked to parse.
-std::vector<std::string> CheckScenes(const engine::Registry& registry,
-                                     engine::Resources& resources);
+// when everything loads. Resources that are not object lists are only checked to parse;
+// each of `required` must be there and make what it is used for.
+std::vector<std::string> CheckScenes(const engine::Registry& registry, engine::Resources& resources,
+                                     const std::vector<RequiredPrefab>& required = {});
 
 }  // namespace backend

@@ -364,6 +364,31 @@ Instantiation InstantiateDocument(World& world, const nlohmann::json& document,
   return Builder(world, where).Build(document);
 }
 
+std::string PrefabRootProblem(World& world, std::string_view path, std::string_view rootType) {
+  std::string error;
+  const Prefab* prefab = world.resources().LoadPrefab(path, &error);
+  return prefab ? PrefabRootProblem(world, *prefab, rootType) : error;
+}
+
+std::string PrefabRootProblem(World& world, const Prefab& prefab, std::string_view rootType) {
+  Instantiation made;
+  try {
+    made = InstantiateDocument(world, prefab.document, "prefab " + prefab.path);
+  } catch (const std::exception& e) {
+    return "prefab \"" + prefab.path + "\" cannot be built: " + e.what();
+  }
+  std::string problem;
+  if (!made.errors.empty())
+    problem = "prefab \"" + prefab.path + "\" cannot be built: " + made.errors.front();
+  else if (!made.root)
+    problem = "prefab \"" + prefab.path + "\" holds no objects";
+  else if (!rootType.empty() && !made.root->GetComponent(rootType))
+    problem = "the root object \"" + made.root->name() + "\" of prefab \"" + prefab.path +
+              "\" has no " + std::string(rootType);
+  world.DiscardDetached(made.created);
+  return problem;
+}
+
 SceneManager::SceneManager(World& world)
     : world_(world), buildList_(world.resources().settings().buildList) {}
 

@@ -48,6 +48,14 @@ struct Instantiation {
 Instantiation InstantiateDocument(World& world, const nlohmann::json& document,
                                   const std::string& where);
 
+// Scene checks of a template made at run time: what keeps the prefab at `path` (or `prefab`)
+// from making an object whose root holds a component of type `rootType` (a registered name;
+// empty: any root): it is missing, cannot be built, holds no objects or its root lacks the
+// component. Empty when nothing does. The prefab is built detached and freed again; no component
+// runs.
+std::string PrefabRootProblem(World& world, std::string_view path, std::string_view rootType);
+std::string PrefabRootProblem(World& world, const Prefab& prefab, std::string_view rootType);
+
 class SceneManager {
  public:
   using ChangedHandler = std::function<void(const SceneInfo& previous, const SceneInfo& next)>;
