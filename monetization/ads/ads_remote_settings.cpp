@@ -23,21 +23,18 @@ void ReadBool(const nlohmann::json& doc, const char* name, bool& out,
 }
 
 void ReadInt(const nlohmann::json& doc, const char* name, int& out,
-             std::vector<std::string>& problems) {
+             std::vector<std::string>& problems, int min = INT_MIN, int max = INT_MAX) {
   const auto it = doc.find(name);
   if (it == doc.end()) return;
-  if (it->is_number_integer()) {
-    // Unsigned numbers are compared as unsigned: past the signed range they would wrap.
-    const auto value = it->get<std::int64_t>();
-    if (it->is_number_unsigned() ? it->get<std::uint64_t>() <= std::uint64_t{INT_MAX}
-                                 : value >= INT_MIN && value <= INT_MAX) {
-      out = static_cast<int>(value);
-    } else {
-      problems.push_back(std::string(name) + " is out of range");
-    }
+  if (!it->is_number_integer()) {
+    problems.push_back(std::string(name) + " is not a whole number");
     return;
   }
-  problems.push_back(std::string(name) + " is not a whole number");
+  if (const auto value = engine::WholeNumberIn(*it, min, max))
+    out = static_cast<int>(*value);
+  else
+    problems.push_back(std::string(name) + " is out of range (" + std::to_string(min) + " to " +
+                       std::to_string(max) + ")");
 }
 
 }  // namespace
@@ -67,7 +64,9 @@ ParsedRemoteSettings ParseRemoteSettings(std::string_view text) {
   parsed.ok = true;
   ReadBool(doc, "ShowInternetPopup", parsed.settings.ShowInternetPopup, parsed.problems);
   ReadBool(doc, "ShowMediationOn2GB", parsed.settings.ShowMediationOn2GB, parsed.problems);
-  ReadInt(doc, "NextInterstitialDelay", parsed.settings.NextInterstitialDelay, parsed.problems);
+  ReadInt(doc, "NextInterstitialDelay", parsed.settings.NextInterstitialDelay, parsed.problems,
+          AdsRemoteSettings::kShortestInterstitialDelay,
+          AdsRemoteSettings::kLongestInterstitialDelay);
   ReadInt(doc, "BannerZeroMeanxMax", parsed.settings.BannerZeroMeanxMax, parsed.problems);
   return parsed;
 }

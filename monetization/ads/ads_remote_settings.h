@@ -14,7 +14,11 @@ struct AdsRemoteSettings {
   bool ShowInternetPopup = false;
   bool ShowMediationOn2GB = false;
   int NextInterstitialDelay = 20;  // seconds of game time
-  int BannerZeroMeanxMax = 0;      // 0: AppLovin's banner first; otherwise Admob's when loaded
+  // The delays the server may set, from none to an hour; anything else (a negative delay
+  // would let breaks follow each other as fast as the game asks) keeps the default.
+  static constexpr int kShortestInterstitialDelay = 0;
+  static constexpr int kLongestInterstitialDelay = 3600;
+  int BannerZeroMeanxMax = 0;  // 0: AppLovin's banner first; otherwise Admob's when loaded
 
   bool operator==(const AdsRemoteSettings&) const = default;
 
