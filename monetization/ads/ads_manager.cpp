@@ -283,6 +283,12 @@ void AdsManager::ShowInterstitials(Action onReward, const std::string& placement
 }
 
 void AdsManager::ShowInterstitial(Action onReward, const std::string& placementName) {
+  if (FamilyHoldsInterstitials()) {
+    // Kept, its reward would wait for whatever closes next, or be dropped by the next break.
+    world().log().Info("AdsManager: the rewarded interstitial \"" + placementName +
+                       "\" is not shown: interstitials are held at the start of a family launch");
+    return;
+  }
   AnalyticsManager::PlacementName = placementName;
   OnRewardComplete = std::move(onReward);
   InterstitialTimer = 0;

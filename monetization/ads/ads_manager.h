@@ -99,6 +99,9 @@ class AdsManager : public engine::Component, public ConsentAdsLink {
 
   // Interstitials.
   void ShowInterstitials(Action onReward, const std::string& placementName);
+  // The rewarded interstitial: shown whatever the pacing, but not while the family hold
+  // keeps interstitials back; then it ends at once, shown to nobody, and leaves nothing
+  // pending (no reward, the timer as it was).
   void ShowInterstitial(Action onReward, const std::string& placementName);
   bool HasInterstitial();
   bool HasInterstitialFixed();

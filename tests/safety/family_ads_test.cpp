@@ -48,6 +48,17 @@ TEST(FamilyAds, NoInterstitialBeforeAMinuteHasPassedAndThePlayHasBegun) {
     tw.StepSeconds(4);
     EXPECT_EQ(shown(), before + (c.offered ? 1 : 0));
     EXPECT_EQ(closed, c.offered);
+
+    // The rewarded interstitial ignores the pacing, not the hold: held, it shows nothing and
+    // leaves no reward waiting for some later close.
+    ASSERT_TRUE(tw.StepUntil([&] { return ads.HasInterstitialFixed(); }, 600));
+    int rewards = 0;
+    ads.ShowInterstitial([&] { ++rewards; }, "test reward");
+    EXPECT_EQ(ads.InterstitialType() == monetization::AdFormat::RewardedInt, c.offered);
+    tw.StepSeconds(4);
+    EXPECT_EQ(shown(), before + (c.offered ? 2 : 0));
+    ads.InvokeReward();  // an unrelated close
+    EXPECT_EQ(rewards, c.offered ? 1 : 0);
   }
 }
 
