@@ -97,7 +97,7 @@ void AdmobConsentController::GatherConsent(bool debugConsent, bool targetUnderAg
   consent->RequestConsentInfoUpdate(
       GetRequestParameters(debugConsent, targetUnderAge),
       [complete = m_OnComplete, self = engine::Ref<AdmobConsentController>(this), consent,
-       &w](std::optional<services::FormError> error) {
+       state = state_, &w](std::optional<services::FormError> error) {
         if (error) {
           complete("Consent UpdateError : " + error->message);
           return;
@@ -107,13 +107,14 @@ void AdmobConsentController::GatherConsent(bool debugConsent, bool targetUnderAg
           complete(std::nullopt);
           return;
         }
-        ThreadDispatcher::Enqueue([&w, self, complete] { ShowConsentForm(w, self, complete); });
+        ThreadDispatcher::Enqueue(
+            [&w, self, state, complete] { ShowConsentForm(w, self, state, complete); });
       });
 }
 
 void AdmobConsentController::ShowConsentForm(engine::World& world,
                                              engine::Ref<AdmobConsentController> self,
-                                             OnComplete complete) {
+                                             std::shared_ptr<State> state, OnComplete complete) {
   // The wait now allows ten seconds from here.
   if (auto* controller = self.get()) {
     controller->timeout = 0;
@@ -130,12 +131,30 @@ void AdmobConsentController::ShowConsentForm(engine::World& world,
     return;
   }
   consent->LoadAndShowConsentFormIfRequired(
-      [complete = std::move(complete), &world](std::optional<services::FormError> error) {
+      [complete = std::move(complete), &world,
+       state = std::move(state)](std::optional<services::FormError> error) {
         if (error) {
           complete("Consent ShowError : " + error->message);
           return;
         }
-        CheckPurposeConsent(world);
+        // Answered while the start-up waits, the answer is stored before the wait ends and
+        // the start-up applies it. Answered when nobody waits (after the wait timed out, or
+        // on a launch that does not wait), the networks were given the earlier outcome: the
+        // answer and its application then go together on the main thread, for every network
+        // at once, as after the privacy options.
+        const auto applyOnMainThread = [&world](bool check) {
+          ThreadDispatcher::Enqueue([&world, check] {
+            if (check) CheckPurposeConsent(world);
+            if (auto* ads = ConsentAdsLink::Find(world)) ads->ApplyConsentSettings();
+          });
+        };
+        if (state->awaited.load(std::memory_order_acquire)) {
+          CheckPurposeConsent(world);
+          // The wait gave up meanwhile: its outcome may already have been applied.
+          if (!state->awaited.load(std::memory_order_acquire)) applyOnMainThread(false);
+        } else {
+          applyOnMainThread(true);
+        }
         complete(std::nullopt);
       });
 }
@@ -143,6 +162,14 @@ void AdmobConsentController::ShowConsentForm(engine::World& world,
 engine::Routine AdmobConsentController::WaitForConsentForm() {
   // The routine belongs to the caller; it ends if this controller goes.
   const engine::Ref<AdmobConsentController> self(this);
+  // Says that the start-up waits, for as long as this routine lives (stopped with it too).
+  struct Waiting {
+    std::shared_ptr<State> state;
+    explicit Waiting(std::shared_ptr<State> s) : state(std::move(s)) {
+      state->awaited.store(true, std::memory_order_release);
+    }
+    ~Waiting() { state->awaited.store(false, std::memory_order_release); }
+  } waiting(state_);
   // Real time as it passed: a frame's unscaled time is capped, so stalled frames would
   // stretch the wait.
   double last = world().time().realtimeSinceStartup();

@@ -66,6 +66,9 @@ class AdmobConsentController : public engine::Component {
  private:
   struct State {
     std::atomic<bool> isLoading{false};
+    // WaitForConsentForm is running: the start-up applies the outcome to the networks once
+    // it ends. An answer that comes when nobody waits for it applies itself.
+    std::atomic<bool> awaited{false};
   };
 
   services::ConsentRequestParameters GetRequestParameters(bool debugConsent,
@@ -78,7 +81,7 @@ class AdmobConsentController : public engine::Component {
   static void SetEurArea(engine::PrefStore& prefs, bool value);
   // Main thread: the update said the user must be asked.
   static void ShowConsentForm(engine::World& world, engine::Ref<AdmobConsentController> self,
-                              OnComplete complete);
+                              std::shared_ptr<State> state, OnComplete complete);
 
   // Shared with the SDK's callbacks, which may outlive the component.
   std::shared_ptr<State> state_ = std::make_shared<State>();

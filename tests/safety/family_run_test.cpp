@@ -55,6 +55,23 @@ TEST(FamilyRun, WithTheFamilyModeOffTheAuditFails) {
   }
 }
 
+TEST(FamilyRun, ALateConsentReachesEveryNetworkAndTheAuditAgrees) {
+  // The form is answered after the start-up stopped waiting for it (10 s): the networks
+  // first run with the time-out's "not personalised", then all learn the answer together.
+  testing_support::TempFolder data;
+  const fs::path profile = data.path() / "late-consent.json";
+  std::ofstream(profile) << R"({"consent": {"answer": "consent", "answerAfter": 14}})";
+  const auto run = RunProgram({"--headless", "--autoplay", "--profile", profile.string(),
+                               "--data-dir", data.path().string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string events = testing_support::ReadText(data.path() / "events.jsonl");
+  EXPECT_NE(events.find(R"("call": "SetHasUserConsent", "consent": false)"), std::string::npos);
+  EXPECT_NE(events.find(R"("call": "SetHasUserConsent", "consent": true)"), std::string::npos);
+  const auto audit = RunProgram({"--audit", data.path().string()});
+  EXPECT_EQ(audit.code, 0) << audit.out;
+  EXPECT_NE(audit.out.find("all 7 rules hold"), std::string::npos) << audit.out;
+}
+
 TEST(FamilyRun, AdsThatLockTheirCloseTooLongFailTheCloseRuleAlone) {
   testing_support::TempFolder data;
   const fs::path profile = data.path() / "slow-close.json";

@@ -90,12 +90,16 @@ TEST_F(AppLovinAdapter, StartUpSetsTheSdkUpThenLoadsTheBannerTheInterstitialAndL
     EXPECT_EQ(Count("applovin", "SetTestDeviceAdvertisingIds"), c.testDevices);
     std::vector<std::string> setup{"SetHasUserConsent"};
     if (c.testDevices > 0) setup.push_back("SetTestDeviceAdvertisingIds");
+    // Test ads ask for consent as in the EEA: the form's answer comes when this launch no
+    // longer waits for it, and is applied to the networks again. The loaded banner stays
+    // hidden: the game wants none yet.
+    const bool testForm = std::string(c.fields).find("TestAds") != std::string::npos;
     for (const char* call :
          {"SetVerboseLogging", "SetIsAgeRestrictedUser", "SetIsChildDirected",
           "SetMaxAdContentRating", "SetSdkKey", "InitializeSdk", "CreateBanner",
           "StartBannerAutoRefresh", "SetBannerExtraParameter", "SetBannerBackgroundColor",
-          "LoadInterstitial", "HideBanner", "LoadRewardedAd"})
-      setup.push_back(call);  // the loaded banner stays hidden: the game wants none yet
+          "LoadInterstitial", "SetHasUserConsent", "HideBanner", "LoadRewardedAd"})
+      if (testForm || std::string(call) != "SetHasUserConsent") setup.push_back(call);
     EXPECT_EQ(Calls(), setup);
 
     const auto entry = [&](const char* call) { return events().Entries("applovin", call).at(0); };

@@ -49,6 +49,8 @@ TEST_F(ConsentTest, FirstLaunchInTheEeaShowsTheFormAndStoresTheAnswer) {
               std::vector<std::string>{"PurposeConsents = " + purposes + ", gdprApplies = 1"});
     // The caller's code ran before the controller stored its flag.
     EXPECT_EQ(manager().initializeAdsSeen(), std::vector<int>{-1});
+    // Answered while the start-up waits: the start-up applies it, not the answer.
+    EXPECT_EQ(manager().applied, 0);
   }
 }
 
@@ -151,12 +153,16 @@ TEST_F(ConsentTest, AFormNotAnsweredWithinTenSecondsTimesOutAndALateAnswerComple
     EXPECT_EQ(Pref("UMP_isEurArea"), 0);
     EXPECT_EQ(Pref("UMP_initializeAds"), 1);
 
+    EXPECT_EQ(manager().applied, 0);
+
     tw().StepSeconds(4.5);  // the user answers the form at last
     EXPECT_EQ(manager().outcomes,
               (Outcomes{"Consent Timeout : Failed to get consent info within 10 seconds.",
                         std::nullopt}));
     EXPECT_EQ(Pref("UMP_isPersonalized"), 1);
     EXPECT_EQ(Pref("UMP_isEurArea"), 1);
+    // Nobody waits for it any more: the answer is applied to the networks by itself.
+    EXPECT_EQ(manager().applied, 1);
     EXPECT_EQ(manager().initializeAdsSeen(), (std::vector<int>{-1, 1}));
   }
 }
