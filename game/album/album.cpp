@@ -340,7 +340,7 @@ std::shared_ptr<const engine::PixelImage> Album::Read(int number) {
   fs::path file;
   try {
     // Only the album's own names, and nothing a link leads out of the folder to.
-    file = engine::FileInside(folder_, name);
+    file = engine::FileInside(folder_, name, "the album's folder in the data folder");
   } catch (const std::exception& e) {
     return skip(std::string("cannot be read: ") + e.what());
   }

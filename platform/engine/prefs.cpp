@@ -69,11 +69,13 @@ bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
 }
 
 // Fills the maps from the file's text. Returns what is wrong with it, or empty when it is good.
+// Members named twice are kept with their last value; their paths go to `duplicates`.
 std::string Parse(const std::string& text, std::map<std::string, std::int32_t>& ints,
-                  std::map<std::string, std::string>& strings) {
+                  std::map<std::string, std::string>& strings,
+                  std::vector<std::string>& duplicates) {
   json doc;
   try {
-    doc = ParseJsonInput(text);
+    doc = ParseJsonInput(text, &duplicates);
   } catch (const JsonInputError& e) {
     return e.tooDeep() ? e.Describe() : std::string("not JSON: ") + e.what();
   }
@@ -271,8 +273,19 @@ void PrefStore::Load() {
   std::string problem;
   std::map<std::string, std::int32_t> ints;
   std::map<std::string, std::string> strings;
-  if (ReadFile(file_, text, problem)) problem = Parse(text, ints, strings);
+  std::vector<std::string> duplicates;
+  if (ReadFile(file_, text, problem)) problem = Parse(text, ints, strings, duplicates);
   if (problem.empty()) {
+    // Written by hand, or by another program: the file is used, but said to be odd (a few
+    // names, then how many more).
+    constexpr std::size_t kNamed = 5;
+    for (std::size_t i = 0; i < duplicates.size() && i < kNamed; ++i)
+      log_.Warning(EscapeInvalidUtf8("prefs: " + file_.string() + " names " +
+                                     Quote(InputExcerpt(duplicates[i])) +
+                                     " more than once; its last value is kept"));
+    if (duplicates.size() > kNamed)
+      log_.Warning("prefs: " + file_.string() + " names " +
+                   std::to_string(duplicates.size() - kNamed) + " more keys more than once");
     std::lock_guard lock(mutex_);
     ints_ = std::move(ints);
     strings_ = std::move(strings);

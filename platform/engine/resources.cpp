@@ -271,14 +271,16 @@ std::filesystem::path Resources::ScenePath(std::string_view scene) const {
   return root_ / "scenes" / (std::string(scene) + ".json");
 }
 
-std::filesystem::path FileInside(const std::filesystem::path& folder, std::string_view relative) {
+std::filesystem::path FileInside(const std::filesystem::path& folder, std::string_view relative,
+                                 std::string_view folderName) {
   const std::filesystem::path path(relative);
   const std::string shown = Quoted(std::string(relative));
+  const std::string where(folderName);
   if (relative.empty()) throw AssetError("a path is empty");
   if (path.has_root_name() || path.has_root_directory())
-    throw AssetError("the path " + shown + " is absolute; paths are relative to the asset folder");
+    throw AssetError("the path " + shown + " is absolute; paths are relative to " + where);
   for (const auto& part : path)
-    if (part == "..") throw AssetError("the path " + shown + " leaves the asset folder");
+    if (part == "..") throw AssetError("the path " + shown + " leaves " + where);
   const auto file = folder / path;
   // Symbolic links are followed as far as they exist; where they lead must still be inside.
   std::error_code ec;
@@ -287,7 +289,7 @@ std::filesystem::path FileInside(const std::filesystem::path& folder, std::strin
   if (!ec) {
     const auto inside = real.lexically_relative(base);
     if (inside.empty() || *inside.begin() == "..")
-      throw AssetError("the path " + shown + " leads out of the asset folder through a link");
+      throw AssetError("the path " + shown + " leads out of " + where + " through a link");
   }
   return file;
 }

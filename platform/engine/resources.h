@@ -102,9 +102,10 @@ class Resources {
   std::vector<std::string> problems_;
 };
 
-// The file `relative` names inside `folder`. Refuses (AssetError saying why) an empty or
-// absolute path, one with "..", and one whose symbolic links lead out of the folder. The
-// file need not exist.
-std::filesystem::path FileInside(const std::filesystem::path& folder, std::string_view relative);
+// The file `relative` names inside `folder`. Refuses (AssetError saying why, with the folder
+// called `folderName`) an empty or absolute path, one with "..", and one whose symbolic links
+// lead out of the folder. The file need not exist.
+std::filesystem::path FileInside(const std::filesystem::path& folder, std::string_view relative,
+                                 std::string_view folderName = "the asset folder");
 
 }  // namespace engine

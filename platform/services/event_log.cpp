@@ -1,9 +1,14 @@
 // The event log of the service calls.
 #include "platform/services/event_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -74,6 +79,18 @@ std::string KeepEarlierLaunch(const std::filesystem::path& file) {
   return {};
 }
 
+// Writes all of `text`, however the system splits it up; false on an error.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path EarlierLaunchFolder(const std::filesystem::path& file) {
@@ -96,20 +113,28 @@ std::vector<std::filesystem::path> EarlierLaunchLogs(const std::filesystem::path
 
 EventLog::EventLog(const ServiceClock& clock, engine::Log& log) : clock_(clock), log_(log) {}
 
+EventLog::~EventLog() {
+  if (file_ >= 0) ::close(file_);
+}
+
 bool EventLog::WriteTo(const std::filesystem::path& file) {
   if (const std::string problem = KeepEarlierLaunch(file); !problem.empty())
     log_.Warning("the service event log of the last launch, " + file.string() +
                  ", is not kept: " + problem + "; this launch's log replaces it");
   std::lock_guard lock(mutex_);
-  file_.close();
-  file_.clear();
+  if (file_ >= 0) ::close(file_);
   path_ = file;
   fileFailed_ = false;
-  file_.open(file, std::ios::binary | std::ios::trunc);
-  if (!file_) {
+  // O_NOFOLLOW: a link put where the log goes would have it overwrite whatever it names.
+  file_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (file_ < 0) {
+    const int error = errno;
     fileFailed_ = true;
     log_.Error("the service event log " + file.string() +
-               " cannot be written; service calls are kept in memory only");
+               " cannot be written; service calls are kept in memory only (" +
+               (error == ELOOP ? std::string("it is a symbolic link, which is not followed")
+                               : std::string(std::strerror(error))) +
+               ")");
     return false;
   }
   return true;
@@ -124,11 +149,10 @@ void EventLog::Append(std::string_view svc, std::string_view call, nlohmann::ord
   std::string failure;
   {
     std::lock_guard lock(mutex_);
-    if (file_.is_open() && !fileFailed_) {
-      // One line at a time and flushed, so a crash loses at most the line being written.
-      file_ << Line(entry) << '\n';
-      file_.flush();
-      if (!file_) {
+    if (file_ >= 0 && !fileFailed_) {
+      // One line at a time, straight to the file, so a crash loses at most the line being
+      // written.
+      if (!WriteAll(file_, Line(entry) + '\n')) {
         fileFailed_ = true;
         failure = "writing the service event log " + path_.string() +
                   " failed; service calls are kept in memory only from now on";

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -50,13 +49,17 @@ class EventLog {
   static constexpr std::size_t kMaxEntries = 100000;
 
   EventLog(const ServiceClock& clock, engine::Log& log);
+  ~EventLog();
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
 
   // Earlier launches' logs kept (EarlierLaunchLogs), besides the current one.
   static constexpr std::size_t kKeptLaunches = 100;
 
   // Starts writing to `file`. What an earlier launch left there is kept first, as the next
   // numbered file of EarlierLaunchFolder(file), the oldest past kKeptLaunches removed; when
-  // it cannot be kept the log warns and the file is replaced. On failure to write the log
+  // it cannot be kept the log warns and the file is replaced. A symbolic link in its place is
+  // refused, never followed: the log writes only its own file. On failure to write the log
   // says why and the event log goes on in memory only; returns whether the file is open.
   bool WriteTo(const std::filesystem::path& file);
 
@@ -77,7 +80,7 @@ class EventLog {
   engine::Log& log_;
   mutable std::mutex mutex_;
   std::deque<EventEntry> entries_;
-  std::ofstream file_;
+  int file_ = -1;  // the open events file, or -1
   std::filesystem::path path_;
   bool fileFailed_ = false;
 };

@@ -239,7 +239,9 @@ TEST(Album, ForeignAndDamagedFilesAreSkippedWithAWarning) {
   }
   // A link out of the album is not followed; a picture gone since the listing is missing.
   EXPECT_EQ(pictures.Load(9).get(), nullptr);
-  EXPECT_TRUE(log.Contains("0009.png cannot be read"));
+  EXPECT_TRUE(
+      log.Contains("0009.png cannot be read: the path \"0009.png\" leads out of the "
+                   "album's folder in the data folder through a link"));
   EXPECT_EQ(pictures.Load(77).get(), nullptr);
   EXPECT_TRUE(log.Contains("0077.png is missing"));
   const auto fine = pictures.Load(4).get();

@@ -274,6 +274,17 @@ TEST_F(PrefStoreTest, CompactFilesWrittenByHandAreRead) {
   EXPECT_TRUE(log_.Lines().empty());
 }
 
+TEST_F(PrefStoreTest, AKeyGivenTwiceKeepsItsLastValueWithAWarning) {
+  WriteText(file_, R"({"int":{"PrivacyPolicy":0,"UseLogs":1,"PrivacyPolicy":1},"string":{}})");
+  PrefStore prefs(file_, log_);
+  EXPECT_EQ(prefs.GetInt("PrivacyPolicy"), 1);
+  EXPECT_EQ(prefs.GetInt("UseLogs"), 1);
+  EXPECT_TRUE(HasLine(log_, LogLevel::Warning,
+                      "names \"int.PrivacyPolicy\" more than once; its last value is kept"));
+  EXPECT_EQ(CountLines(log_, LogLevel::Warning), 1u);
+  EXPECT_TRUE(fs::exists(file_));  // a file the game can read is not moved aside
+}
+
 TEST_F(PrefStoreTest, InvalidUtf8IsSavedAsReplacementCharacters) {
   {
     PrefStore prefs(file_, log_);

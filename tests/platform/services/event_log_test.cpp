@@ -81,6 +81,19 @@ TEST_F(EventLogTest, AFileThatCannotBeWrittenLeavesTheLogInMemory) {
   EXPECT_EQ(svc().events().Count("os", "OpenUrl"), 1u);
 }
 
+TEST_F(EventLogTest, ALinkInPlaceOfTheFileIsRefusedAndWhatItNamesIsLeftAlone) {
+  testing_support::TempFolder folder;
+  const auto elsewhere = folder.path() / "elsewhere.txt";
+  std::ofstream(elsewhere) << "a grown-up's notes\n";
+  std::filesystem::create_directories(folder.path() / "data");
+  std::filesystem::create_symlink(elsewhere, folder.path() / "data" / "events.jsonl");
+  Start(1, folder.path() / "data" / "events.jsonl");
+  EXPECT_TRUE(world().log().Contains("it is a symbolic link, which is not followed"));
+  svc().osBridge().OpenUrl("https://dovrenna.example/");
+  EXPECT_EQ(svc().events().Count("os", "OpenUrl"), 1u);
+  EXPECT_EQ(ReadLines(elsewhere), std::vector<std::string>{"a grown-up's notes"});
+}
+
 TEST_F(EventLogTest, TextsThatAreNotUtf8AreWrittenReplacedNotLost) {
   testing_support::TempFolder folder;
   const auto file = folder.path() / "events.jsonl";
