@@ -126,13 +126,13 @@ void Sender::Send(std::string call, nlohmann::ordered_json record) {
   }
   worker_.Post(due, [this, call = std::move(call), record = std::move(record)]() mutable {
     std::lock_guard lock(mutex_);
-    sent_.push_back(SentRecord{std::move(call), std::move(record)});
+    sent_.Add(SentRecord{std::move(call), std::move(record)});
   });
 }
 
 std::vector<SentRecord> Sender::sent() const {
   std::lock_guard lock(mutex_);
-  return sent_;
+  return sent_.Items();
 }
 
 SimulatedAppAnalytics::SimulatedAppAnalytics(const ReadinessProfile& profile,
@@ -181,18 +181,18 @@ void SimulatedAppAnalytics::LogEvent(const std::string& name,
   context_.events.Append("analytics", "LogEvent",
                          {{"name", name}, {"parameters", Parameters(parameters)}});
   std::lock_guard lock(mutex_);
-  if (available_ && collecting_) collected_.push_back(Event{name, parameters});
+  if (available_ && collecting_) collected_.Add(Event{name, parameters});
 }
 
 void SimulatedAppAnalytics::ResetAnalyticsData() {
   context_.events.Append("analytics", "ResetAnalyticsData");
   std::lock_guard lock(mutex_);
-  collected_.clear();
+  collected_.Clear();
 }
 
 std::vector<SimulatedAppAnalytics::Event> SimulatedAppAnalytics::collected() const {
   std::lock_guard lock(mutex_);
-  return collected_;
+  return collected_.Items();
 }
 
 std::map<AnalyticsConsentType, AnalyticsConsentStatus> SimulatedAppAnalytics::consent() const {
@@ -266,7 +266,7 @@ void SimulatedGameAnalytics::Initialize() {
   // Held events go out now, in the order they came.
   sender_.Start(true, context_.clock.Now());
   for (auto& [call, record] : held_) sender_.Send(std::move(call), std::move(record));
-  held_.clear();
+  held_.Clear();
 }
 
 void SimulatedGameAnalytics::Report(std::string call, nlohmann::ordered_json record) {
@@ -274,7 +274,7 @@ void SimulatedGameAnalytics::Report(std::string call, nlohmann::ordered_json rec
   if (initialized_)
     sender_.Send(std::move(call), std::move(record));
   else
-    held_.emplace_back(std::move(call), std::move(record));
+    held_.Add({std::move(call), std::move(record)});
 }
 
 void SimulatedGameAnalytics::AddDesignEvent(const std::string& eventId,

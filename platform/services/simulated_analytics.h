@@ -52,7 +52,7 @@ class Sender {
   bool ready_ = false;
   bool warned_ = false;
   double readyAt_ = 0;
-  std::vector<SentRecord> sent_;
+  History<SentRecord> sent_;
   ServiceWorker worker_;  // last: stopped before the rest goes
 };
 
@@ -91,7 +91,7 @@ class SimulatedAppAnalytics final : public AppAnalytics {
   bool available_ = false;
   bool collecting_ = false;
   std::map<AnalyticsConsentType, AnalyticsConsentStatus> consent_;
-  std::vector<Event> collected_;
+  History<Event> collected_;
   ServiceWorker worker_;  // last
 };
 
@@ -140,7 +140,8 @@ class SimulatedGameAnalytics final : public GameAnalytics {
   SimulationContext context_;
   std::mutex mutex_;
   bool initialized_ = false;
-  std::vector<std::pair<std::string, nlohmann::ordered_json>> held_;
+  // Reported before Initialize; sent then, the newest kept.
+  History<std::pair<std::string, nlohmann::ordered_json>> held_;
   Sender sender_;
 };
 

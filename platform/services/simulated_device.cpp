@@ -71,14 +71,14 @@ void SimulatedOsBridge::OpenUrl(const std::string& address) {
           address,
       /*isLong=*/true);
   std::lock_guard lock(mutex_);
-  opened_.push_back(address);
+  opened_.Add(address);
 }
 
 void SimulatedOsBridge::ShowToast(const std::string& message, bool isLong) {
   context_.events.Append("os", "ShowToast", {{"message", message}, {"long", isLong}});
   context_.overlays.ShowToast(message, isLong);
   std::lock_guard lock(mutex_);
-  toasts_.push_back(Toast{message, isLong});
+  toasts_.Add(Toast{message, isLong});
 }
 
 bool SimulatedOsBridge::OpenWifiPicker() {
@@ -135,12 +135,12 @@ std::optional<std::string> SimulatedOsBridge::GetAdvertisingId() {
 
 std::vector<std::string> SimulatedOsBridge::openedAddresses() const {
   std::lock_guard lock(mutex_);
-  return opened_;
+  return opened_.Items();
 }
 
 std::vector<SimulatedOsBridge::Toast> SimulatedOsBridge::toasts() const {
   std::lock_guard lock(mutex_);
-  return toasts_;
+  return toasts_.Items();
 }
 
 int SimulatedOsBridge::wifiPickerOpened() const {

@@ -76,8 +76,8 @@ class SimulatedOsBridge final : public OsBridge {
   SimulatedDevice& device_;
   SimulationContext context_;
   mutable std::mutex mutex_;
-  std::vector<std::string> opened_;
-  std::vector<Toast> toasts_;
+  History<std::string> opened_;
+  History<Toast> toasts_;
   int wifiPicker_ = 0;
   int wifiSheet_ = 0;  // the picker on the screen, 0: none
 };

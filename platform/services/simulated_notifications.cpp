@@ -119,7 +119,7 @@ int SimulatedNotifications::SendNotification(const Notification& notification,
                                    [&](const NotificationChannel& c) { return c.id == channelId; });
     if (known) {
       id = nextId_++;
-      scheduled_.push_back(Scheduled{id, channelId, notification, false});
+      scheduled_.Add(Scheduled{id, channelId, notification, false});
       unlisted_ = true;
     }
   }
@@ -182,7 +182,7 @@ std::vector<NotificationChannel> SimulatedNotifications::channels() const {
 
 std::vector<SimulatedNotifications::Scheduled> SimulatedNotifications::scheduled() const {
   std::lock_guard lock(mutex_);
-  return scheduled_;
+  return scheduled_.Items();
 }
 
 }  // namespace services

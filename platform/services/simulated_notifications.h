@@ -58,7 +58,7 @@ class SimulatedNotifications final : public Notifications {
   engine::OncePerCause fileFailures_;  // a folder that cannot be written is said once
   mutable std::mutex mutex_;
   std::vector<NotificationChannel> channels_;
-  std::vector<Scheduled> scheduled_;
+  History<Scheduled> scheduled_;
   int nextId_ = 1;
   bool unlisted_ = false;  // scheduled since the file was last written
   ServiceWorker worker_;   // last

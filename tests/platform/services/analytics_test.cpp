@@ -90,4 +90,42 @@ TEST_F(AnalyticsTest, GameAnalyticsHoldsItsEventsUntilInitialised) {
   EXPECT_EQ(sent[1].record["eventId"], "freestyle_StartCake");
 }
 
+// A long run keeps only the newest of what the services were given: memory stays bounded
+// however long the game plays (the event log's file keeps it all).
+TEST_F(AnalyticsTest, WhatTheServicesKeepInMemoryIsTheNewestOnly) {
+  profile.attribution = ReadinessProfile{true, 0};
+  Start();
+  AppAnalytics& analytics = svc().analytics();
+  std::atomic<bool> checked{false};
+  analytics.CheckAndFixDependencies([&](DependencyStatus) { checked = true; });
+  ASSERT_TRUE(StepUntil([&] { return checked.load(); }));
+  analytics.SetAnalyticsCollectionEnabled(true);
+  constexpr std::size_t kLength = History<int>::kLength;
+  const std::size_t made = kLength + 25;
+  for (std::size_t i = 0; i < made; ++i) {
+    const std::string n = std::to_string(i);
+    analytics.LogEvent("step_" + n);
+    svc().attribution().TrackAdRevenue(AttributionAdRevenue{"admob_sdk", 1.0, "USD", {}, {}});
+    svc().gameAnalytics().AddDesignEvent("held_" + n, std::nullopt);  // held: not initialised
+    svc().osBridge().ShowToast("toast " + n, false);
+    svc().osBridge().OpenUrl("https://dovrenna.example/" + n);
+  }
+  svc().gameAnalytics().Initialize();
+  Step();
+  const std::string last = std::to_string(made - 1);
+  const auto collected = svc().analytics().collected();
+  ASSERT_EQ(collected.size(), kLength);
+  EXPECT_EQ(collected.back().name, "step_" + last);
+  EXPECT_EQ(collected.front().name, "step_25");
+  EXPECT_EQ(svc().attribution().sent().size(), kLength);
+  const auto held = svc().gameAnalytics().sent();
+  ASSERT_EQ(held.size(), kLength);
+  EXPECT_EQ(held.back().record["eventId"], "held_" + last);
+  EXPECT_EQ(svc().osBridge().toasts().size(), kLength);
+  EXPECT_EQ(svc().osBridge().toasts().back().message, "toast " + last);
+  const auto opened = svc().osBridge().openedAddresses();
+  ASSERT_EQ(opened.size(), kLength);
+  EXPECT_EQ(opened.back(), "https://dovrenna.example/" + last);
+}
+
 }  // namespace
