@@ -103,6 +103,14 @@ TEST_F(PanelTest, FirstStartCachesCatalogueAndIconsThenTheSameVersionChangesNoth
     tw().StepSeconds(2.1);
     EXPECT_NE(PanelImage(kind.icon).sprite, first);
     EXPECT_EQ(server.http.Hits(CatalogueServer::CataloguePath(kind.catalogue)), 1);
+    // The picks leave nobody out: over 40 rotations every application comes up.
+    std::set<std::string> picked;
+    for (int rotation = 0; rotation < 40; ++rotation) {
+      tw().StepSeconds(2);
+      picked.insert(panel.id);
+    }
+    EXPECT_EQ(picked,
+              (std::set<std::string>{"com.maker.alpha", "com.maker.beta", "com.maker.gamma"}));
 
     // The next start shows the cached icons at once and checks the catalogue once.
     Launch(kind.handlers);

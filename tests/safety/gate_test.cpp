@@ -158,6 +158,37 @@ TEST_F(GateTest, OneQuestionAtATimeAndNothingRunsOnceTheSceneHasGone) {
   EXPECT_EQ(lines.back().rfind("Refused left behind ", 0), 0u) << lines.back();
 }
 
+TEST_F(GateTest, NoOpeningAsksTheNumberOfTheOneBefore) {
+  // One repeat in 900 draws would get through a careless pick: thousands of openings find it.
+  std::optional<int> last;
+  for (int opening = 0; opening < 3000; ++opening) {
+    ASSERT_TRUE(GrownUpsGate::Ask(tw().world(), "test page", [] {}));
+    GrownUpsGate& gate = Gate();
+    if (last) {
+      ASSERT_NE(gate.answer(), *last) << "opening " << opening;
+    }
+    ASSERT_GE(gate.answer(), GrownUpsGate::kSmallest);
+    ASSERT_LE(gate.answer(), GrownUpsGate::kLargest);
+    last = gate.answer();
+    gate.Close();
+  }
+}
+
+TEST_F(GateTest, AGateHiddenFromOutsideRefusesWhatItWasAskedFor) {
+  bool ran = false;
+  ASSERT_TRUE(GrownUpsGate::Ask(tw().world(), "test page", [&] { ran = true; }));
+  GrownUpsGate& gate = Gate();
+  const int answer = gate.answer();
+  gate.gameObject().SetActive(false);  // a panel or a scene script hides it
+  EXPECT_FALSE(gate.isOpen());
+  EXPECT_EQ(GateLines().back(), "Refused test page the panel was hidden");
+  // Shown again, it is no longer asking: the old answer lets nothing through.
+  gate.gameObject().SetActive(true);
+  for (const char digit : std::to_string(answer)) gate.Press(digit - '0');
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(GateLines().size(), 2u);
+}
+
 TEST_F(GateTest, ItsKeysAreChildSizedAndItCoversTheWholeScreen) {
   tw().Tap("Link");
   Gate();

@@ -132,6 +132,8 @@ TEST_F(ShapingMachine, TheCarrierBringsTheRunsCakeOnAndOffAndRollsOutToScene5) {
   EXPECT_TRUE(Part<engine::AudioSource>("Rolling").isPlaying());
   EXPECT_TRUE(Part<engine::Animator>("Wheel").enabled());
   EXPECT_TRUE(Clickable("NextButton"));
+  tw.StepSeconds(off + 2.95 - tw->time().time());
+  EXPECT_TRUE(Clickable("NextButton")) << "locked only 3 s after the machine stops";
 
   tw.StepSeconds(off + 3.05 - tw->time().time());
   EXPECT_FALSE(Clickable("NextButton"));

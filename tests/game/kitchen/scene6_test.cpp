@@ -204,7 +204,9 @@ TEST_F(DecorationTest, AShapeChangesOnlyTheShapeLayerAndADecorationOnlyTheDecora
   EXPECT_LE(v.Layer(1).color.a, 0.01f);
   EXPECT_TRUE(v.Sounding(6));
   EXPECT_TRUE(v.Bursting(3));
-  tw().StepSeconds(2.6);
+  tw().StepSeconds(1.0);  // 0.6 s into the fade: a twentieth more every 0.1 s, not yet done
+  EXPECT_NEAR(v.Layer(1).color.a, 0.35f, 0.051f);
+  tw().StepSeconds(1.6);
   EXPECT_GE(v.Layer(1).color.a, 0.99f);
   tw().StepSeconds(0.55);  // the dispensers rose at 4.8 s
   EXPECT_FALSE(v.Sounding(6));

@@ -137,7 +137,9 @@ TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
   EXPECT_EQ(Name(box().listofcakeobj[1]->GetComponent<engine::SpriteRenderer>()->sprite), "Shape");
   EXPECT_EQ(box().listofcakeobj[3]->GetComponent<engine::SpriteRenderer>()->sprite, nullptr);
   EXPECT_FALSE(Picture(14).enabled());
-  tw_.StepSeconds(1.75);
+  tw_.StepSeconds(1.65);
+  EXPECT_FALSE(Picture(14).enabled()) << "the hint comes 1.7 s in";
+  tw_.StepSeconds(0.1);
   EXPECT_TRUE(Picture(14).enabled());
 
   // Several designs picked: the last one counts.
