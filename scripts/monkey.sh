@@ -48,7 +48,7 @@ if [ -n "${MONKEY_BUILD_DIR:-}" ]; then
     flags=()
     if [ "$preset" = asan ]; then
       flags=(-DCMAKE_BUILD_TYPE=Debug -DDOVRENNA_BENCH=OFF
-        "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
+        "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer")
     else
       flags=(-DCMAKE_BUILD_TYPE=Release)
     fi
