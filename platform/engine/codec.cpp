@@ -78,13 +78,19 @@ void FieldCodec<Vector3>::Read(const nlohmann::json& j, Vector3& out, LoadContex
   throw FieldError("expected [x, y, z]");
 }
 
-void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext&) {
+void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& ctx) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     out = {Number(j[0]), Number(j[1]), Number(j[2]), j.size() == 4 ? Number(j[3]) : 1.0f};
     return;
   }
   if (j.is_string()) {
-    const auto s = j.get<std::string>();
+    auto s = j.get<std::string>();
+    // A colour of the palette by its name.
+    if (!s.empty() && s[0] != '#') {
+      const std::string* digits = ctx.resources().FindColour(s);
+      if (!digits) throw FieldError("no colour \"" + s + "\" in the palette (palette.json)");
+      s = *digits;
+    }
     if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
       float c[4] = {1, 1, 1, 1};
       for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
@@ -96,7 +102,7 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext&) 
       return;
     }
   }
-  throw FieldError("expected [r, g, b, a] or \"#rrggbb\"");
+  throw FieldError("expected [r, g, b, a], \"#rrggbb\" or a colour of the palette");
 }
 
 void FieldCodec<Value>::Read(const nlohmann::json& j, Value& out, LoadContext&) {

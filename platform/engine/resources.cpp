@@ -78,6 +78,36 @@ Vector2 ReadPair(const nlohmann::json& entry, const char* key, Vector2 fallback,
   return {j[0].get<float>(), j[1].get<float>()};
 }
 
+// A colour text that names the palette rather than giving digits ("strawberry").
+bool NamesColour(const nlohmann::json& j) {
+  return j.is_string() && !j.get_ref<const std::string&>().empty() &&
+         j.get_ref<const std::string&>()[0] != '#';
+}
+
+// The palette's colours named in a drawing and its layers become their digits, so that every
+// reader of the sprite's entry (the window, the album, the checker) sees plain colours.
+void ResolveColours(nlohmann::json& entry, const Resources& resources) {
+  if (!entry.is_object() || !entry.contains("draw") || !entry["draw"].is_object()) return;
+  const auto resolve = [&](nlohmann::json& part, const std::string& where) {
+    if (!part.is_object()) return;
+    for (const char* key : {"color", "outline", "textColor"}) {
+      auto it = part.find(key);
+      if (it == part.end() || !NamesColour(*it)) continue;
+      const auto& name = it->get_ref<const std::string&>();
+      const std::string* digits = resources.FindColour(name);
+      if (!digits)
+        throw AssetError(where + Quoted(key) + ": no colour " + Quoted(name) +
+                         " in the palette (palette.json)");
+      *it = *digits;
+    }
+  };
+  auto& draw = entry["draw"];
+  resolve(draw, "");
+  if (auto layers = draw.find("layers"); layers != draw.end() && layers->is_array())
+    for (std::size_t i = 0; i < layers->size(); ++i)
+      resolve((*layers)[i], "layer " + std::to_string(i) + ": ");
+}
+
 // A sprite's entry into `s`; throws AssetError or DrawingError at the first thing wrong.
 void ReadSprite(const nlohmann::json& entry, const std::filesystem::path& root, Sprite& s) {
   if (!entry.is_object())
@@ -144,6 +174,31 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
     throw AssetError(projectFile.string() + ": " + e.what());
   }
 
+  // The palette: colour names to digits. A wrong entry is a problem, and the sprites and
+  // scenes that name it say so in turn.
+  if (const auto file = root_ / "palette.json"; std::filesystem::is_regular_file(file)) {
+    const auto table = ReadJsonFile(file);
+    if (!table.is_object()) throw AssetError(file.string() + ": expected an object of colours");
+    for (const auto& [name, digits] : table.items()) {
+      const std::string where = "palette.json: colour " + Quoted(name);
+      try {
+        if (!NamesColour(nlohmann::json(name)))
+          throw AssetError("a colour's name is a word that does not begin with '#'");
+        const auto hex = [&] {
+          try {
+            return digits.is_string() && !NamesColour(digits) && (ParseColor(digits, name), true);
+          } catch (const DrawingError&) {
+            return false;
+          }
+        };
+        if (!hex()) throw AssetError("a colour is \"#rrggbb\" or \"#rrggbbaa\"");
+        AddColour(name, digits.get<std::string>());
+      } catch (const std::exception& e) {
+        problems_.push_back(where + ": " + e.what());
+      }
+    }
+  }
+
   // An entry with a problem is kept, with defaults for what could not be read, so that
   // the scenes naming it still load; a name defined twice keeps its first definition.
   for (const auto& file : TableFiles(root_, "sprites")) {
@@ -159,13 +214,14 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
       Sprite s;
       s.name = name;
       s.definedIn = shown;
+      s.picture = std::move(entry);  // the table is dropped after this file
       try {
-        ReadSprite(entry, root_, s);
+        ResolveColours(s.picture, *this);
+        ReadSprite(s.picture, root_, s);
       } catch (const std::exception& e) {
         s.problem = e.what();
         problems_.push_back(where + ": " + s.problem);
       }
-      s.picture = std::move(entry);  // read: the table is dropped after this file
       AddSprite(std::move(s));
     }
   }
@@ -198,6 +254,15 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
 const Sprite* Resources::FindSprite(std::string_view name) const {
   auto it = sprites_.find(name);
   return it == sprites_.end() ? nullptr : &it->second;
+}
+
+const std::string* Resources::FindColour(std::string_view name) const {
+  auto it = palette_.find(name);
+  return it == palette_.end() ? nullptr : &it->second;
+}
+
+void Resources::AddColour(std::string name, std::string digits) {
+  palette_.insert_or_assign(std::move(name), std::move(digits));
 }
 
 const AudioClip* Resources::FindClip(std::string_view name) const {

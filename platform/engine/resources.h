@@ -1,8 +1,9 @@
-// The game's assets: project settings (build list of scenes, sorting layers), named sprites
-// (assets/sprites.json, then every assets/sprites/*.json), named audio clips (assets/sounds.json,
-// then every assets/sounds/*.json) and resources loaded by path from assets/resources (prefabs
-// and other JSON documents). Loaded once, read-only after. Every path an asset names is kept
-// inside the asset folder.
+// The game's assets: project settings (build list of scenes, sorting layers), the palette of
+// named colours (assets/palette.json), named sprites (assets/sprites.json, then every
+// assets/sprites/*.json), named audio clips (assets/sounds.json, then every
+// assets/sounds/*.json) and resources loaded by path from assets/resources (prefabs and other
+// JSON documents). Loaded once, read-only after. Every path an asset names is kept inside the
+// asset folder.
 #pragma once
 
 #include <filesystem>
@@ -73,6 +74,11 @@ class Resources {
   const ProjectSettings& settings() const { return settings_; }
   ProjectSettings& mutableSettings() { return settings_; }
 
+  // A colour of the palette by name ("strawberry"), as its digits ("#ff8fb8"); nullptr when
+  // the palette has no such colour. Sprites and scene fields name colours so.
+  const std::string* FindColour(std::string_view name) const;
+  void AddColour(std::string name, std::string digits);
+
   const Sprite* FindSprite(std::string_view name) const;
   const AudioClip* FindClip(std::string_view name) const;
   void AddSprite(Sprite sprite);
@@ -96,6 +102,7 @@ class Resources {
  private:
   std::filesystem::path root_;
   ProjectSettings settings_;
+  std::map<std::string, std::string, std::less<>> palette_;
   std::map<std::string, Sprite, std::less<>> sprites_;
   std::map<std::string, AudioClip, std::less<>> clips_;
   mutable std::map<std::string, std::unique_ptr<Prefab>, std::less<>> prefabs_;

@@ -1,6 +1,6 @@
 // The sprite and sound tables: the main files and the scenes' own files read in name order, a
 // name defined twice, entries the loader refuses (kept, and listed once with their file), clip
-// lengths, and file paths that must stay inside the asset folder.
+// lengths, the palette's named colours, and file paths that must stay inside the asset folder.
 #include "platform/engine/resources.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +102,38 @@ TEST_F(ResourcesTest, AWrongEntryIsKeptAndListedOnceWithItsFileAndName) {
   EXPECT_EQ(resources.FindSprite("Fine")->problem, "");
   ASSERT_NE(resources.FindClip("Cut"), nullptr);
   EXPECT_EQ(resources.FindClip("Cut")->length, 0);
+}
+
+TEST_F(ResourcesTest, SpritesNameThePalettesColoursAndAWrongNameIsSaid) {
+  Write(root() / "palette.json", R"({"strawberry": "#ff8fb8", "strawberryEdge": "#d9487a",
+      "#oops": "#000000", "mud": "brown", "fog": "#12345"})");
+  Write(root() / "sprites.json", R"({
+    "Cake": {"draw": {"color": "strawberry", "layers": [
+      {"shape": "circle", "color": "#ffffff", "outline": "strawberryEdge"},
+      {"text": "1", "textColor": "strawberry"}]}},
+    "Mud": {"draw": {"layers": [{"emoji": "🍓"}, {"color": "mud"}]}},
+    "Typo": {"draw": {"outline": "strawbery"}}})");
+
+  const engine::Resources resources(root());
+  ASSERT_NE(resources.FindColour("strawberry"), nullptr);
+  EXPECT_EQ(*resources.FindColour("strawberry"), "#ff8fb8");
+  EXPECT_EQ(resources.FindColour("mud"), nullptr);
+  // Every reader of the entry sees the digits.
+  const auto& cake = resources.FindSprite("Cake")->picture["draw"];
+  EXPECT_EQ(cake["color"], "#ff8fb8");
+  EXPECT_EQ(cake["layers"][0]["outline"], "#d9487a");
+  EXPECT_EQ(cake["layers"][0]["color"], "#ffffff");
+  EXPECT_EQ(cake["layers"][1]["textColor"], "#ff8fb8");
+  EXPECT_EQ(resources.FindSprite("Cake")->problem, "");
+  EXPECT_EQ(
+      resources.problems(),
+      (std::vector<std::string>{
+          R"(palette.json: colour "#oops": a colour's name is a word that does not begin with '#')",
+          R"(palette.json: colour "fog": a colour is "#rrggbb" or "#rrggbbaa")",
+          R"(palette.json: colour "mud": a colour is "#rrggbb" or "#rrggbbaa")",
+          R"(sprites.json: sprite "Mud": layer 1: "color": no colour "mud" in the palette (palette.json))",
+          R"(sprites.json: sprite "Typo": "outline": no colour "strawbery" in the palette (palette.json))",
+      }));
 }
 
 TEST_F(ResourcesTest, PathsStayInsideTheirFolderThroughLinksToo) {

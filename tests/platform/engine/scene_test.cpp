@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/render.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -319,6 +320,23 @@ TEST_F(Scenes, PrefabsWithOverridesAndInnerReferences) {
   EXPECT_EQ(copy.GetComponent<Counter>()->buddy.get(), copy.FindChild("Child"));
   EXPECT_THROW(tw->Instantiate("Prefabs/Missing"), engine::SceneError);
   EXPECT_THROW(tw->Instantiate("../secrets"), engine::SceneError);
+}
+
+TEST_F(Scenes, ColourFieldsNameThePalette) {
+  tw.resources().AddColour("mint", "#9fe2bf80");
+  tw.LoadSceneText("S", R"({"objects": [
+    {"id": "leaf", "name": "Leaf", "components": [{"type": "SpriteRenderer", "color": "mint"}]}]})");
+  const engine::Color leaf = tw.Object("Leaf").GetComponent<engine::SpriteRenderer>()->color;
+  EXPECT_FLOAT_EQ(leaf.r, 0x9f / 255.0f);
+  EXPECT_FLOAT_EQ(leaf.a, 0x80 / 255.0f);
+
+  const auto made = engine::InstantiateDocument(tw.world(), nlohmann::json::parse(R"({"objects": [
+    {"id": "weed", "components": [{"type": "SpriteRenderer", "color": "mnt"}]}]})"), "scene T");
+  ASSERT_EQ(made.errors.size(), 1u);
+  EXPECT_EQ(made.errors[0],
+            "scene T: object \"weed\" (weed), component SpriteRenderer, field color: no colour "
+            "\"mnt\" in the palette (palette.json)");
+  tw->DiscardDetached(made.created);
 }
 
 TEST_F(Scenes, CallsByNameConvertArgumentsAndReportUnknownOperations) {
