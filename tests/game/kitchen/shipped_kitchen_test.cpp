@@ -86,6 +86,26 @@ TEST_F(ShippedKitchen, EachWalkthroughPlaysItsSceneToItsHandOver) {
   EXPECT_EQ(game::s4btn::value, 0);  // the walkthrough picks the strawberries
 }
 
+TEST_F(ShippedKitchen, EveryBakingScenesExitPanelStaysOnNoAndLeavesOnYes) {
+  // Each scene places the one exit panel and wires its two buttons to its own back key.
+  ToHome();
+  for (const char* scene :
+       {"Selection", "Scene2", "Scene3", "Scene4", "Scene5", "Scene6", "Scene7", "Scene8"}) {
+    SCOPED_TRACE(scene);
+    tw().LoadScene(scene);
+    tw().Step(2);
+    tw().PressBack();
+    EXPECT_NE(tw()->Find("exitPanel"), nullptr);
+    EXPECT_EQ(tw()->time().timeScale(), 0);
+    tw().Tap("ExitNoButton");
+    EXPECT_EQ(tw()->Find("exitPanel"), nullptr);
+    EXPECT_EQ(tw()->time().timeScale(), 1);
+  }
+  tw().PressBack();
+  tw().Tap("ExitYesButton");
+  EXPECT_TRUE(tw()->quitRequested());
+}
+
 TEST_F(ShippedKitchen, TheMixingMachineBreaksForAnAdAfterTheNinthIngredient) {
   // Interstitials are ready and their pacing does not hold the break back.
   profile.remoteConfig.payload = json::parse(R"({"AdsSettings": {"NextInterstitialDelay": 0}})");
