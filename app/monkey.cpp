@@ -59,8 +59,8 @@ bool Monkey::Chance(double p) {
   return std::bernoulli_distribution(p)(random_);
 }
 
-bool Monkey::PausePanelUp(engine::World&) const {
-  const auto* back = game::StaticRef::instnace.get();
+bool Monkey::PausePanelUp(engine::World& world) const {
+  const auto* back = engine::InstanceIn(game::StaticRef::instnace, world);
   const auto* panel = back ? back->ExitPanal.get() : nullptr;
   return panel && panel->activeInHierarchy();
 }

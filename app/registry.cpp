@@ -34,17 +34,4 @@ void RegisterAllTypes(engine::Registry& registry) {
   promo::RegisterPromoTypes(registry);
 }
 
-void ResetAllState() {
-  monetization::ResetBaseState();
-  monetization::ResetConsentState();
-  monetization::ResetAdsState();
-  game::ResetFlowState();
-  game::ResetInteractionState();
-  game::ResetSoundState();
-  game::ResetKitchenState();
-  screens::ResetScreenState();
-  engagement::ResetEngagementState();
-  promo::ResetPromoState();
-}
-
 }  // namespace app

@@ -11,8 +11,4 @@ namespace app {
 // Each folder of the game registers its types from here.
 void RegisterAllTypes(engine::Registry& registry);
 
-// Puts every game folder's statics back at their starting values: a new run in the same
-// process, as each test makes.
-void ResetAllState();
-
 }  // namespace app

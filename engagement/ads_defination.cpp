@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "game/flow/store_links.h"
 #include "platform/engine/world.h"
 #include "platform/services/device.h"
 #include "platform/services/game_analytics.h"
@@ -11,6 +12,26 @@
 namespace engagement {
 
 engine::Ref<AdsDefination> AdsDefination::_instance;
+
+namespace {
+
+struct DeviceMemory {
+  float megabytes = 0;
+};
+
+}  // namespace
+
+float& AdsDefination::deviceMemory(engine::World& world) {
+  return world.state<DeviceMemory>().megabytes;
+}
+
+std::string& AdsDefination::rates_us(engine::World& world) {
+  return game::StoreLinks::Of(world).rates_us;
+}
+
+std::string& AdsDefination::privacy_policy(engine::World& world) {
+  return game::StoreLinks::Of(world).privacy_policy;
+}
 
 namespace {
 
@@ -47,12 +68,12 @@ void AdsDefination::Awake() {
   engine::World& w = world();
   const auto* device = w.service<services::Device>();
   if (device != nullptr) {
-    deviceMemory = static_cast<float>(device->SystemMemorySize());
+    deviceMemory(w) = static_cast<float>(device->SystemMemorySize());
   } else {
     w.log().Warning("AdsDefination: no device service; the memory size and store page are unknown");
   }
   std::ostringstream memory;
-  memory << deviceMemory;
+  memory << deviceMemory(w);
   w.log().Info("deviceMemory : " + memory.str());
   w.DontDestroyOnLoad(gameObject());
   w.SetScreenNeverSleeps(true);
@@ -65,12 +86,12 @@ void AdsDefination::Awake() {
     if (id.empty())
       w.log().Error("AdsDefination: no application identifier; the rate-us link stays empty");
     else
-      rates_us = storeDetailsUrl + services::PercentEncoded(id);
+      rates_us(w) = storeDetailsUrl + services::PercentEncoded(id);
   }
   if (const std::string problem = PrivacyPolicyProblem(); !problem.empty())
     w.log().Error("AdsDefination: " + problem + "; the privacy-policy link stays empty");
   else
-    privacy_policy = privacypolicy;
+    privacy_policy(w) = privacypolicy;
 
   if (auto* gameAnalytics = w.service<services::GameAnalytics>())
     gameAnalytics->Initialize();

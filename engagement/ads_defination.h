@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/store_links.h"
 #include "platform/engine/object.h"
 
 namespace engine {
@@ -15,7 +14,7 @@ class World;
 
 namespace engagement {
 
-class AdsDefination : public engine::Component, public game::StoreLinks {
+class AdsDefination : public engine::Component {
  public:
   // Scene settings. The privacy-policy page is an http or https address; the store page is
   // the store's app-details market address, to which the application identifier is
@@ -25,10 +24,13 @@ class AdsDefination : public engine::Component, public game::StoreLinks {
 
   // The instance created last.
   static engine::Ref<AdsDefination> _instance;
-  // The device's system memory in megabytes, set when the component is created.
-  static inline float deviceMemory = 0;
-  // rates_us and privacy_policy (of StoreLinks) are set when the component is created with
-  // usable addresses.
+  // The device's system memory in megabytes, set when the component is created; kept by
+  // the world.
+  static float& deviceMemory(engine::World& world);
+  // The store page and privacy-policy addresses, the game's store links (store_links.h):
+  // set when the component is created with usable addresses.
+  static std::string& rates_us(engine::World& world);
+  static std::string& privacy_policy(engine::World& world);
 
   void Awake() override;
   // Missing and unusable addresses are reported to the scene check.

@@ -91,7 +91,8 @@ void MobileNotificationScript::Start() {
     world().log().Warning("MobileNotificationScript: no device clock; the day is unknown");
   }
 
-  if (!instance.live()) instance = engine::Ref<MobileNotificationScript>(this);
+  if (!engine::InstanceIn(instance, world()))
+    instance = engine::Ref<MobileNotificationScript>(this);
 
   const auto* remote = world().service<services::RemoteSettings>();
   if (remote == nullptr)

@@ -1,4 +1,4 @@
-// Registration of the engagement layer's component types and the reset of its statics.
+// Registration of the engagement layer's component types.
 #include "engagement/types.h"
 
 #include "engagement/ads_defination.h"
@@ -21,15 +21,6 @@ void RegisterEngagementTypes(engine::Registry& registry) {
   registry.Add<AdsDefination>("AdsDefination")
       .Field("privacypolicy", &AdsDefination::privacypolicy)
       .Field("storeDetailsUrl", &AdsDefination::storeDetailsUrl);
-}
-
-void ResetEngagementState() {
-  MobileNotificationScript::instance.Reset();
-  InAppReview::Instance.Reset();
-  AdsDefination::_instance.Reset();
-  AdsDefination::deviceMemory = 0;
-  AdsDefination::rates_us.clear();
-  AdsDefination::privacy_policy.clear();
 }
 
 }  // namespace engagement

@@ -1,4 +1,4 @@
-// Registration of the engagement layer's component types and the reset of its statics.
+// Registration of the engagement layer's component types.
 #pragma once
 
 namespace engine {
@@ -8,6 +8,5 @@ class Registry;
 namespace engagement {
 
 void RegisterEngagementTypes(engine::Registry& registry);
-void ResetEngagementState();
 
 }  // namespace engagement

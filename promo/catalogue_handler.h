@@ -33,6 +33,14 @@ struct HandlerKind {
   bool logParseErrorText;  // a parse failure logs the error's text before the message
 };
 
+// Which kinds of catalogue had a download started during this run of the game, each once a
+// launch; kept by the world.
+struct UpdatesChecked {
+  bool selfCross = false;
+  bool nativeAds = false;
+  bool moreApps = false;
+};
+
 class CatalogueHandler : public engine::Component {
  public:
   // Scene settings.
@@ -47,7 +55,8 @@ class CatalogueHandler : public engine::Component {
  protected:
   explicit CatalogueHandler(HandlerKind kind) : kind_(kind) {}
 
-  // The handler class's own "a descriptor download was started during this run".
+  // The handler class's own "a descriptor download was started during this run"
+  // (UpdatesChecked below).
   virtual bool& updatesChecked() = 0;
   // One pass over the catalogue's icons (and, for the panels, the rotation after it).
   virtual engine::Routine updateUI(bool forceReplace) = 0;

@@ -120,6 +120,10 @@ MoreAppsHandler::MoreAppsHandler()
                         .checkNetwork = false,
                         .logParseErrorText = true}) {}
 
+bool& MoreAppsHandler::updatesChecked() {
+  return world().state<promo::UpdatesChecked>().moreApps;
+}
+
 void MoreAppsHandler::CheckSetup(std::vector<std::string>& problems) const {
   CatalogueHandler::CheckSetup(problems);
   if (!_moreAppsBtn) problems.push_back("_moreAppsBtn is not set");
@@ -192,7 +196,7 @@ engine::Routine MoreAppsHandler::updateUI(bool forceReplace) {
     if (app.Id != self) list->AddItem({IconSprite(i), app.AppTitle, OpenStorePage(app.Id)});
   }
   ShowButtonIfListed();
-  if (!forceReplace && !_updatesChecked) checkForUpdates();
+  if (!forceReplace && !updatesChecked()) checkForUpdates();
 }
 
 }  // namespace Tessary::MoreAppsPage

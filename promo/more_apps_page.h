@@ -107,14 +107,12 @@ class MoreAppsHandler : public promo::CatalogueHandler {
   // The store's web page of an application: this address followed by its identifier.
   std::string storeWebPageUrl;
 
-  static inline bool _updatesChecked = false;
-
   MoreAppsHandler();
   void Start() override;
   void CheckSetup(std::vector<std::string>& problems) const override;
 
  protected:
-  bool& updatesChecked() override { return _updatesChecked; }
+  bool& updatesChecked() override;
   engine::Routine updateUI(bool forceReplace) override;
 
  private:

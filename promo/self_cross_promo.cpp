@@ -107,6 +107,10 @@ SelfCrossPromotionHandler::SelfCrossPromotionHandler()
                   .logParseErrorText = false},
                  keys::kPanelAds) {}
 
+bool& SelfCrossPromotionHandler::updatesChecked() {
+  return world().state<promo::UpdatesChecked>().selfCross;
+}
+
 NativeAdsHandler::NativeAdsHandler()
     : PromoPanel({.logPrefix = "NativeAds: ",
                   .files = NativeAdsUtils::Files(),
@@ -114,5 +118,9 @@ NativeAdsHandler::NativeAdsHandler()
                   .checkNetwork = true,
                   .logParseErrorText = false},
                  keys::kNativeAdsHandle) {}
+
+bool& NativeAdsHandler::updatesChecked() {
+  return world().state<promo::UpdatesChecked>().nativeAds;
+}
 
 }  // namespace Tessary::SelfCrossPromo

@@ -126,12 +126,10 @@ class SelfCrossPromotionHandler : public promo::PromoPanel {
   engine::Ref<engine::Button> OkBtn;
   engine::Ref<engine::GameObject> PromoWindow;
 
-  static inline bool _updatesChecked = false;
-
   SelfCrossPromotionHandler();
 
  protected:
-  bool& updatesChecked() override { return _updatesChecked; }
+  bool& updatesChecked() override;
 };
 
 // The panel that looks like a native advertisement, gated by "NativeAdsHandle".
@@ -140,12 +138,10 @@ class NativeAdsHandler : public promo::PromoPanel {
   using AppItem = promo::AppItem;
   using CrossPromoDescriptor = promo::Descriptor;
 
-  static inline bool _updatesChecked = false;
-
   NativeAdsHandler();
 
  protected:
-  bool& updatesChecked() override { return _updatesChecked; }
+  bool& updatesChecked() override;
 };
 
 }  // namespace Tessary::SelfCrossPromo

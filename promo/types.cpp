@@ -1,4 +1,4 @@
-// Registration of the promotion catalogues' component types and the reset of their statics.
+// Registration of the promotion catalogues' component types.
 #include "promo/types.h"
 
 #include "platform/engine/registry.h"
@@ -52,12 +52,6 @@ void RegisterPromoTypes(engine::Registry& registry) {
   registry.Add<ItemLoader>("ItemLoader")
       .Field("AndroidApps", &ItemLoader::AndroidApps)
       .Field("IosApps", &ItemLoader::IosApps);
-}
-
-void ResetPromoState() {
-  Tessary::SelfCrossPromo::SelfCrossPromotionHandler::_updatesChecked = false;
-  Tessary::SelfCrossPromo::NativeAdsHandler::_updatesChecked = false;
-  Tessary::MoreAppsPage::MoreAppsHandler::_updatesChecked = false;
 }
 
 }  // namespace promo

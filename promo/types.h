@@ -1,4 +1,4 @@
-// Registration of the promotion catalogues' component types and the reset of their statics.
+// Registration of the promotion catalogues' component types.
 #pragma once
 
 namespace engine {
@@ -8,6 +8,5 @@ class Registry;
 namespace promo {
 
 void RegisterPromoTypes(engine::Registry& registry);
-void ResetPromoState();
 
 }  // namespace promo

@@ -28,7 +28,7 @@ void LoadingDisable::CheckSetup(std::vector<std::string>& problems) const {
 
 void LoadingDisable::OnEnable() {
   world().prefs().SetInt(keys::kLoadingEnabled, 1);
-  game::TriggerScript::val = 0;
+  game::TriggerScript::val(world()) = 0;
   CallLoading();
   ShowBigBannerOnloadingScreen();
 }
@@ -49,7 +49,7 @@ void LoadingDisable::CallLoading() {
 }
 
 void LoadingDisable::ShowBigBannerOnloadingScreen() {
-  if (auto* manager = game::GameManager::Instance.get())
+  if (auto* manager = engine::InstanceIn(game::GameManager::Instance, world()))
     manager->ShowInterStatialAds(1, world().scenes().activeScene().name + "_inter", nullptr, 0);
   else
     world().log().Warning("LoadingDisable: no game manager; no interstitial break");
@@ -64,7 +64,7 @@ void LoadingDisable::OnDisable() {
   // Hidden within half a second of showing: the pending MREC must not appear over the game.
   CancelInvoke("ShowMrec");
   if (auto* ads = monetization::AdsManager::Instance.get()) ads->HideMREC();
-  if (auto* manager = game::GameManager::Instance.get()) manager->HideMrec();
+  if (auto* manager = engine::InstanceIn(game::GameManager::Instance, world())) manager->HideMrec();
   world().prefs().SetInt(keys::kLoadingEnabled, 0);
 }
 

@@ -55,7 +55,7 @@ void Settings_Panel_Velmora::PersonalizedAds_Clicked() {
 void Settings_Panel_Velmora::SetSound(bool on) {
   Show(SoundOn_Obj, on);
   Show(SoundOff_Obj, !on);
-  game::SOUNDBTN::val = on ? 1 : 0;
+  game::SOUNDBTN::val(world()) = on ? 1 : 0;
   world().audio().SetMasterVolume(on ? 1.0f : 0.0f);
 }
 

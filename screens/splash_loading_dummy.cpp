@@ -14,7 +14,7 @@ namespace screens {
 
 void SplashLoadingDummy::OnPolicyAccepted() {
   StartRoutine(LoadNextLevel(), "LoadNextLevel");
-  if (auto* manager = game::GameManager::Instance.get()) {
+  if (auto* manager = engine::InstanceIn(game::GameManager::Instance, world())) {
     appOpenTicket_ =
         manager->OnAppOpenComplete.Subscribe([self = engine::Ref<SplashLoadingDummy>(this)] {
           if (auto* loader = self.get()) loader->HandleAppOpenComplete();

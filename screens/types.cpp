@@ -1,4 +1,4 @@
-// Registration of the screens' component types and the reset of their statics.
+// Registration of the screens' component types.
 #include "screens/types.h"
 
 #include "platform/engine/registry.h"
@@ -66,10 +66,6 @@ void RegisterScreenTypes(engine::Registry& registry) {
       .Op("MoreGames_Clicked", &Settings_Panel_Velmora::MoreGames_Clicked)
       .Op("SoundOn_Clicked", &Settings_Panel_Velmora::SoundOn_Clicked)
       .Op("PersonalizedAds_Clicked", &Settings_Panel_Velmora::PersonalizedAds_Clicked);
-}
-
-void ResetScreenState() {
-  LoadingDisable::instance.Reset();
 }
 
 }  // namespace screens

@@ -1,6 +1,6 @@
 // Registration of the screens that need both the game and the advertising layer (the
 // start-up scene's policy panel and loading bar, the loading-screen ads, the settings panel,
-// the no-internet popup, the grown-ups' gate) and the reset of their statics.
+// the no-internet popup, the grown-ups' gate).
 #pragma once
 
 namespace engine {
@@ -10,6 +10,5 @@ class Registry;
 namespace screens {
 
 void RegisterScreenTypes(engine::Registry& registry);
-void ResetScreenState();
 
 }  // namespace screens

@@ -29,7 +29,7 @@ services::AppAnalytics* ReadyForEvent(engine::World& world, const std::string& e
 }  // namespace
 
 void FirebaseInitialize::Awake() {
-  if (Instance.live() && Instance.get() != this) {
+  if (auto* earlier = engine::InstanceIn(Instance, world()); earlier && earlier != this) {
     world().Destroy(gameObject());
     return;
   }

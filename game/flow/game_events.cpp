@@ -40,7 +40,7 @@ void GameEvents::Start() {
     FirebaseInitialize::LogEventGame(world(), scene);
   }
   // A new scene starts with the play field uncovered, whatever the last one left.
-  GameManager::IsPopUpOn = false;
+  GameManager::IsPopUpOn(world()) = false;
 }
 
 void GameEvents::OnDisable() {
@@ -74,16 +74,17 @@ void GameEvents::SendToBoth(const std::string& name) {
 
 void GameEvents::SoundOfOn(bool IsSoundOf) {
   if (ObjSound.empty()) return;
-  if (auto* manager = GameManager::Instance.get()) manager->isSoundOf = IsSoundOf;
+  if (auto* manager = engine::InstanceIn(GameManager::Instance, world()))
+    manager->isSoundOf = IsSoundOf;
   for (const auto& object : ObjSound)
     if (auto* o = object.get()) o->SetActive(!IsSoundOf);
 }
 
 void GameEvents::BoolActive() {
-  GameManager::IsPopUpOn = true;
+  GameManager::IsPopUpOn(world()) = true;
 }
 void GameEvents::BoolDisable() {
-  GameManager::IsPopUpOn = false;
+  GameManager::IsPopUpOn(world()) = false;
 }
 
 }  // namespace game

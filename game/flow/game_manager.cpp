@@ -2,6 +2,7 @@
 #include "game/flow/game_manager.h"
 
 #include "game/flow/rewarded_video_ad_caller.h"
+#include "game/flow/run.h"
 #include "monetization/ads/ad_network_admob.h"
 #include "monetization/ads/ads_manager.h"
 #include "platform/engine/prefs.h"
@@ -11,10 +12,12 @@
 namespace game {
 
 engine::Ref<GameManager> GameManager::Instance;
-bool GameManager::IsPopUpOn = false;
+bool& GameManager::IsPopUpOn(engine::World& world) {
+  return Run::Of(world).popUpOn;
+}
 
 void GameManager::Awake() {
-  if (Instance.live() && Instance.get() != this) {
+  if (auto* earlier = engine::InstanceIn(Instance, world()); earlier && earlier != this) {
     world().Destroy(gameObject());
   } else {
     Instance = engine::Ref<GameManager>(this);

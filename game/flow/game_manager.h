@@ -21,8 +21,8 @@ class RewardedVideoAdCaller;
 class GameManager : public engine::Component {
  public:
   static engine::Ref<GameManager> Instance;
-  // A modal panel covers the play field: drags are ignored while it is set.
-  static bool IsPopUpOn;
+  // A modal panel covers the play field: drags are ignored while it is set. Kept by the run.
+  static bool& IsPopUpOn(engine::World& world);
 
   float SfxSoundLevel = 1;
   engine::Vector3 is_old_position;

@@ -12,9 +12,10 @@ namespace game {
 
 class LoadingInGame : public engine::Component {
  public:
-  // The scene the loading scene opens next. Never cleared: a loading scene entered without
-  // a new target opens the last one again ("Selection" the first time).
-  static std::string sceneToBeLoad;
+  // The scene the loading scene opens next, kept by the run (run.h). Never cleared: a
+  // loading scene entered without a new target opens the last one again ("Selection" the
+  // first time).
+  static std::string& sceneToBeLoad(engine::World& world);
   static constexpr const char* kInitialTarget = "Selection";
   static constexpr const char* kSceneName = "LoadingInGame";
   static constexpr float kDelay = 3.1f;

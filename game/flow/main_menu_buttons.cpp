@@ -23,7 +23,7 @@ void MainMenuButtons::ClosePanel() {
   if (!exit || !exit->activeSelf()) return;
   // The back key may have opened it behind this panel and paused the game: close it as its
   // No button does, so that the game goes on.
-  auto* back = StaticRef::instnace.get();
+  auto* back = engine::InstanceIn(StaticRef::instnace, world());
   if (back && back->ExitPanal.get() == exit)
     back->CloseExitPanal();
   else
@@ -41,11 +41,11 @@ void MainMenuButtons::CloseGDPRPanel() {
 
 void MainMenuButtons::RateUsLink() {
   world().prefs().SetInt(keys::kRateUs, 1);
-  OpenAddress(StoreLinks::rates_us, "store page");
+  OpenAddress(StoreLinks::Of(world()).rates_us, "store page");
 }
 
 void MainMenuButtons::PrivacyPolicyLink() {
-  OpenAddress(StoreLinks::privacy_policy, "privacy policy");
+  OpenAddress(StoreLinks::Of(world()).privacy_policy, "privacy policy");
 }
 
 void MainMenuButtons::OpenAddress(const std::string& address, const char* what) {

@@ -2,7 +2,7 @@
 #include "game/flow/nxt_btn.h"
 
 #include "game/flow/loading_in_game.h"
-#include "game/flow/scene_state.h"
+#include "game/flow/run.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
@@ -32,7 +32,7 @@ void nxt_btn::SceneTargets(std::vector<std::string>& scenes) const {
 
 void nxt_btn::nxt_fun(bool NextScene) {
   LockButton(NextScene);
-  TriggerScriptState::val = 0;
+  Run::Of(world()).steps = 0;
   StartRoutine("wait_fun");
 }
 
@@ -45,8 +45,8 @@ void nxt_btn::nxt_funFunWait(bool NextScene) {
 
 void nxt_btn::BackBtnFunFun(bool NextScene) {
   LockButton(NextScene);
-  TriggerScriptState::val = 0;
-  if (Scene6State::count > 1) {
+  Run::Of(world()).steps = 0;
+  if (Run::Of(world()).decorationStage > 1) {
     // Past its first stage the decoration scene starts over, at once.
     LoadThroughLoadingScene("Scene6");
   } else {
@@ -55,7 +55,7 @@ void nxt_btn::BackBtnFunFun(bool NextScene) {
 }
 
 void nxt_btn::back_fun() {
-  TriggerScriptState::val = 0;
+  Run::Of(world()).steps = 0;
   if (auto* screen = LoadingScreen.get())
     screen->SetActive(true);
   else
@@ -79,7 +79,7 @@ void nxt_btn::NextbtnSceneLoad() {
 }
 
 void nxt_btn::SetLoadingTarget() {
-  LoadingInGame::sceneToBeLoad = SceneName;
+  LoadingInGame::sceneToBeLoad(world()) = SceneName;
 }
 
 void nxt_btn::LockButton(bool NextScene) {
@@ -99,7 +99,7 @@ void nxt_btn::LockButton(bool NextScene) {
 }
 
 void nxt_btn::LoadThroughLoadingScene(const std::string& target) {
-  LoadingInGame::sceneToBeLoad = target;
+  LoadingInGame::sceneToBeLoad(world()) = target;
   world().scenes().LoadScene(LoadingInGame::kSceneName);
 }
 

@@ -3,6 +3,7 @@
 #include "game/flow/rewarded_video_ad_caller.h"
 
 #include "game/flow/game_manager.h"
+#include "game/flow/run.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
@@ -12,11 +13,15 @@
 
 namespace game {
 
+engine::Ref<engine::GameObject>& RewardedVideoAdCaller::obj_get(engine::World& world) {
+  return Run::Of(world).offerHides;
+}
+
 void RewardedVideoAdCaller::Start() {
   const auto* parent = gameObject().parent();
   prefName = parent ? parent->name() : std::string();
   if (parent == nullptr) world().log().Warning("RewardedVideoAdCaller: the lock has no item");
-  if (obj_false.live()) obj_get = obj_false;
+  if (obj_false.live()) obj_get(world()) = obj_false;
   if (!prefName.empty() && world().prefs().GetInt(prefName, 0) == 1) {
     VideoWatchesStartCaller();
     return;
@@ -28,7 +33,7 @@ void RewardedVideoAdCaller::Start() {
 }
 
 void RewardedVideoAdCaller::WatchRewardedVideo() {
-  auto* manager = GameManager::Instance.get();
+  auto* manager = engine::InstanceIn(GameManager::Instance, world());
   if (manager == nullptr) {
     world().log().Warning("RewardedVideoAdCaller: no game manager; the item stays locked");
     return;
@@ -37,9 +42,13 @@ void RewardedVideoAdCaller::WatchRewardedVideo() {
                         engine::Ref<RewardedVideoAdCaller>(this));
 }
 
-void RewardedVideoAdCaller::VideoWatches() { Unlock(true); }
+void RewardedVideoAdCaller::VideoWatches() {
+  Unlock(true);
+}
 
-void RewardedVideoAdCaller::VideoWatchesStartCaller() { Unlock(false); }
+void RewardedVideoAdCaller::VideoWatchesStartCaller() {
+  Unlock(false);
+}
 
 void RewardedVideoAdCaller::Unlock(bool clickButton) {
   // The key first: whatever fails below, the item opens the next time its lock starts.

@@ -15,8 +15,9 @@ namespace game {
 
 class RewardedVideoAdCaller : public engine::Component {
  public:
-  // The object hidden by the last lock that started with one; empty until then.
-  static inline engine::Ref<engine::GameObject> obj_get;
+  // The object hidden by the last lock that started with one; empty until then. Kept by
+  // the run.
+  static engine::Ref<engine::GameObject>& obj_get(engine::World& world);
 
   engine::Ref<engine::GameObject> btn_obj;    // the item's button, off while locked
   engine::Ref<engine::GameObject> obj_false;  // hidden while a video offer is open
@@ -30,7 +31,6 @@ class RewardedVideoAdCaller : public engine::Component {
   void VideoWatchesStartCaller();
   // The unlock key: the item's name, known once the lock has started.
   const std::string& key() const { return prefName; }
-
 
  private:
   void Unlock(bool clickButton);

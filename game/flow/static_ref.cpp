@@ -17,12 +17,12 @@ engine::Ref<StaticRef> StaticRef::instnace;
 
 namespace {
 
-void SoundOfOn(bool off) {
-  if (auto* events = GameEvents::Instance.get()) events->SoundOfOn(off);
+void SoundOfOn(engine::World& world, bool off) {
+  if (auto* events = engine::InstanceIn(GameEvents::Instance, world)) events->SoundOfOn(off);
 }
 
-void ShowHidden(bool shown) {
-  if (auto* hidden = RewardedVideoAdCaller::obj_get.get()) hidden->SetActive(shown);
+void ShowHidden(engine::World& world, bool shown) {
+  if (auto* hidden = RewardedVideoAdCaller::obj_get(world).get()) hidden->SetActive(shown);
 }
 
 }  // namespace
@@ -43,8 +43,8 @@ void StaticRef::Update() {
     return;
   }
   // Pressing back again while the panel is open does the same again.
-  GameManager::IsPopUpOn = true;
-  SoundOfOn(true);
+  GameManager::IsPopUpOn(world()) = true;
+  SoundOfOn(world(), true);
   Show(ExitPanal, "ExitPanal", true);
   world().time().SetTimeScale(0);
 }
@@ -56,27 +56,27 @@ void StaticRef::CheckSetup(std::vector<std::string>& problems) const {
 
 void StaticRef::CloseExitPanal() {
   world().time().SetTimeScale(1);
-  SoundOfOn(false);
-  GameManager::IsPopUpOn = false;
+  SoundOfOn(world(), false);
+  GameManager::IsPopUpOn(world()) = false;
   ExitPanalClosed.Raise();
   Show(ExitPanal, "ExitPanal", false);
 }
 
 void StaticRef::GameQuit() {
   world().time().SetTimeScale(1);
-  SoundOfOn(false);
-  GameManager::IsPopUpOn = false;
+  SoundOfOn(world(), false);
+  GameManager::IsPopUpOn(world()) = false;
   world().Quit();
 }
 
 void StaticRef::ShowConformationVideo() {
-  ShowHidden(false);
+  ShowHidden(world(), false);
   world().log().Info("i m in video0");
   Show(VideoConformiation, "VideoConformiation", true);
 }
 
 void StaticRef::WatchVideoSure() {
-  ShowHidden(true);
+  ShowHidden(world(), true);
   world().log().Info("i m in video2");
   Show(VideoConformiation, "VideoConformiation", false);
 }
@@ -91,7 +91,7 @@ void StaticRef::ShowNoInternet() {
 }
 
 void StaticRef::ClosedGameObj() {
-  ShowHidden(true);
+  ShowHidden(world(), true);
   world().log().Info("i m in video1");
   Show(NoVideo, "NoVideo", false);
   Show(NoInternet, "NoInternet", false);

@@ -1,4 +1,4 @@
-// Registration of the game flow's component types and the reset of its statics.
+// Registration of the game flow's component types.
 #include "game/flow/types.h"
 
 #include "game/flow/firebase_initialize.h"
@@ -8,7 +8,7 @@
 #include "game/flow/main_menu_buttons.h"
 #include "game/flow/nxt_btn.h"
 #include "game/flow/rewarded_video_ad_caller.h"
-#include "game/flow/scene_state.h"
+#include "game/flow/run.h"
 #include "game/flow/splash.h"
 #include "game/flow/static_ref.h"
 #include "game/flow/store_links.h"
@@ -87,21 +87,6 @@ void RegisterFlowTypes(engine::Registry& registry) {
       .Op("AnalyticsGroupJoin", &FirebaseInitialize::AnalyticsGroupJoin)
       .Op("AnalyticsLevelUp", &FirebaseInitialize::AnalyticsLevelUp)
       .Op("ResetAnalyticsData", &FirebaseInitialize::ResetAnalyticsData);
-}
-
-void ResetFlowState() {
-  ResetSceneControllerState();
-  GameManager::Instance.Reset();
-  GameManager::IsPopUpOn = false;
-  LoadingInGame::sceneToBeLoad = LoadingInGame::kInitialTarget;
-  RewardedVideoAdCaller::obj_get.Reset();
-  StoreLinks::rates_us.clear();
-  StoreLinks::privacy_policy.clear();
-  GameEvents::Instance.Reset();
-  FirebaseInitialize::Instance.Reset();
-  StaticRef::instnace.Reset();
-  MainMenuButtons::instance.Reset();
-  nxt_btn::instance.Reset();
 }
 
 }  // namespace game

@@ -36,7 +36,7 @@ bool HasScaleScript(const engine::GameObject& object) {
 
 // The drag memory lives in the game manager; a scene without one gets a clear error.
 GameManager* DragMemory(engine::Component& drag) {
-  GameManager* manager = GameManager::Instance.get();
+  GameManager* manager = engine::InstanceIn(GameManager::Instance, drag.world());
   if (!manager)
     drag.world().log().Error("Drag on '" + drag.gameObject().name() +
                              "': no game manager to remember where the drag started");
@@ -76,7 +76,7 @@ void Drag::Lift() {
 }
 
 void Drag::OnMouseDown() {
-  if (GameManager::IsPopUpOn) return;
+  if (GameManager::IsPopUpOn(world())) return;
   if (auto* indicator = Indicator.get()) indicator->SetActive(false);
   engine::Vector3 pointer;
   if (PointerWorldPoint(world(), screenPoint.z, pointer)) offset = transform().position() - pointer;
@@ -113,7 +113,7 @@ void Drag::OnMouseDown() {
 void Drag::OnMouseDrag() {
   // The hint goes even while a pop-up covers the field.
   if (auto* indicator = Indicator.get()) indicator->SetActive(false);
-  if (GameManager::IsPopUpOn) return;
+  if (GameManager::IsPopUpOn(world())) return;
   engine::Vector3 pointer;
   if (PointerWorldPoint(world(), screenPoint.z, pointer)) transform().SetPosition(pointer + offset);
   Lift();
@@ -121,7 +121,7 @@ void Drag::OnMouseDrag() {
 }
 
 void Drag::OnMouseUp() {
-  if (GameManager::IsPopUpOn) return;
+  if (GameManager::IsPopUpOn(world())) return;
   world().SetCursorVisible(true);
   ActionUpEvent.Raise();
   GameManager* memory = DragMemory(*this);

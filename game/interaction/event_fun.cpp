@@ -44,7 +44,7 @@ void PlaceLocal(engine::GameObject& object, engine::Vector2 at) {
 }  // namespace
 
 void EventFun::Awake() {
-  count = 0;
+  count(world()) = 0;
 }
 
 void EventFun::SceneTargets(std::vector<std::string>& scenes) const {
@@ -83,10 +83,11 @@ void EventFun::milk_fun() {
   SetEnabledAll(listofsp_false, false);
   SetEnabledAll(listofanime_true, true);
   if (!listofsp_count.empty()) {
-    const auto shown = static_cast<std::size_t>(count < 0 ? 0 : count);
+    int& revealed = count(world());
+    const auto shown = static_cast<std::size_t>(revealed < 0 ? 0 : revealed);
     if (shown < listofsp_count.size()) {
       if (auto* renderer = listofsp_count[shown].get()) renderer->SetEnabled(true);
-      ++count;
+      ++revealed;
       world().log().Info("i m in egg");
     } else {
       // Every sprite of the row is out already: nothing more to reveal, and the count stays.
@@ -104,11 +105,11 @@ void EventFun::fade_fun() {
 
 void EventFun::move_fun() {
   if (auto* object = listofmove_obj.get()) {
-    TriggerScript::val = 0;
+    TriggerScript::val(world()) = 0;
     PlaceLocal(*object, move_distance);
   }
   if (auto* object = listofmove_obj2.get()) {
-    TriggerScript::val = 0;
+    TriggerScript::val(world()) = 0;
     PlaceLocal(*object, move_distance2);
   }
 }
@@ -153,7 +154,7 @@ void EventFun::animator_falsefun() {
 
 void EventFun::nxt_fun() {
   SetEnabledAll(listofsp_nxtfalse, false);
-  TriggerScript::val = 0;
+  TriggerScript::val(world()) = 0;
   StartRoutine("wait_fun");
 }
 

@@ -45,7 +45,7 @@ class EventFun : public engine::Component {
   engine::Vector2 pos;
   std::vector<engine::Ref<engine::SpriteRenderer>> listofovenhand_false;
   // Index of the next sprite of listofsp_count; shared by every EventFun of the scene.
-  static int count;
+  static int& count(engine::World& world);
   engine::Ref<engine::ParticleSystem> nxt_particle;
   // Scene opened directly by oven_nxt.
   std::string scene_name;

@@ -20,7 +20,7 @@ void Celebrate(engine::World& world, const engine::Ref<engine::ParticleSystem>& 
 }
 
 void ToLoadingScene(engine::World& world, const std::string& target) {
-  LoadingInGame::sceneToBeLoad = target;
+  LoadingInGame::sceneToBeLoad(world) = target;
   world.scenes().LoadScene(LoadingInGame::kSceneName);
 }
 

@@ -1,9 +1,16 @@
-// The baking interaction's statics.
+// The baking interaction's share of the run: the step counter and the revealed sprites.
+#include "game/flow/run.h"
 #include "game/interaction/event_fun.h"
 #include "game/interaction/trigger_script.h"
 
 namespace game {
 
-int EventFun::count = 0;
+int& TriggerScript::val(engine::World& world) {
+  return Run::Of(world).steps;
+}
+
+int& EventFun::count(engine::World& world) {
+  return Run::Of(world).revealed;
+}
 
 }  // namespace game

@@ -142,7 +142,7 @@ void TriggerScript::RunStep(engine::GameObject* first, engine::GameObject* secon
     }
   AddMoney();
   if (move_next) {
-    val = 0;
+    val(world()) = 0;
     if (!scene_name.empty()) StartRoutine("wait_fun");
   }
   if (obj_move2)
@@ -151,7 +151,7 @@ void TriggerScript::RunStep(engine::GameObject* first, engine::GameObject* secon
     if (auto* object = o.get()) object->SetActive(false);
   for (const auto& o : obj_true)
     if (auto* object = o.get()) object->SetActive(true);
-  if (count > 0) ++val;
+  if (count > 0) ++val(world());
 }
 
 void TriggerScript::CheckSetup(std::vector<std::string>& problems) const {

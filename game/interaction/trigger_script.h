@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/flow/scene_state.h"
 #include "platform/engine/codec.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -47,8 +46,12 @@ struct EnumNames<game::TriggerMode> {
 
 namespace game {
 
-class TriggerScript : public engine::Component, public TriggerScriptState {
+class TriggerScript : public engine::Component {
  public:
+  // The current scene's step counter, kept by the run: the counting steps raise it; next
+  // buttons, hand-overs and the loading overlay put it back to 0.
+  static int& val(engine::World& world);
+
   TriggerMode triggermode = TriggerMode::ptp;
   // What the carrier must be, and the first object handed to the step.
   std::string parent_name;
@@ -73,7 +76,7 @@ class TriggerScript : public engine::Component, public TriggerScriptState {
   std::vector<engine::Ref<engine::ParticleSystem>> listofpart;
   std::vector<engine::Ref<engine::ParticleSystem>> listofparticle_stop;
   std::vector<engine::Ref<engine::AudioSource>> listofaudio;
-  // Greater than 0: the step counts (val + 1; the counter is TriggerScriptState's).
+  // Greater than 0: the step counts (val + 1).
   int count = 0;
   // Added to the money counter shown by `machine_txt`; 0 leaves it alone.
   int money_val = 0;

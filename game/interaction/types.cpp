@@ -1,4 +1,4 @@
-// Registration of this folder's component types and the reset of its statics.
+// Registration of this folder's component types.
 #include "game/interaction/types.h"
 
 #include "game/interaction/drag.h"
@@ -122,14 +122,6 @@ void RegisterInteractionTypes(engine::Registry& registry) {
       .Op("nxt_fun", &EventFun::nxt_fun)
       .Op("Color_fade", &EventFun::Color_fade)
       .Op("wait_fun", &EventFun::wait_fun);
-}
-
-void ResetInteractionState() {
-  TriggerScript::val = 0;
-  EventFun::count = 0;
-  Utility::status = false;
-  Utility::touchPhase = engine::TouchPhase::Began;
-  Utility::vector2D_getPositonVector2 = {};
 }
 
 }  // namespace game

@@ -16,9 +16,28 @@
 
 namespace game {
 
-bool Utility::status = false;
-engine::TouchPhase Utility::touchPhase = engine::TouchPhase::Began;
-engine::Vector2 Utility::vector2D_getPositonVector2;
+namespace {
+
+// The last results of the tests, shared by every caller.
+struct LastTouch {
+  bool status = false;
+  engine::TouchPhase touchPhase = engine::TouchPhase::Began;
+  engine::Vector2 position;
+};
+
+}  // namespace
+
+bool& Utility::status(engine::World& world) {
+  return world.state<LastTouch>().status;
+}
+
+engine::TouchPhase& Utility::touchPhase(engine::World& world) {
+  return world.state<LastTouch>().touchPhase;
+}
+
+engine::Vector2& Utility::vector2D_getPositonVector2(engine::World& world) {
+  return world.state<LastTouch>().position;
+}
 
 namespace {
 
@@ -31,17 +50,17 @@ bool ScreenToWorld(engine::World& world, engine::Vector2 screen, engine::Vector3
 }
 
 bool ClickedAt(engine::World& world, const engine::Collider2D* collider2D, int layerMask) {
-  Utility::status = false;
+  Utility::status(world) = false;
   engine::Input& input = world.input();
-  if (input.touchCount() != 1) return Utility::status;
+  if (input.touchCount() != 1) return Utility::status(world);
   const engine::Touch touch = input.GetTouch(0);
-  if (touch.phase != engine::TouchPhase::Began) return Utility::status;
+  if (touch.phase != engine::TouchPhase::Began) return Utility::status(world);
   engine::Vector3 point;
-  if (!ScreenToWorld(world, touch.position, point)) return Utility::status;
+  if (!ScreenToWorld(world, touch.position, point)) return Utility::status(world);
   // A tap on empty space is no click, even when the caller passes no collider.
   const engine::Collider2D* hit = world.physics().OverlapPoint(point.xy(), layerMask);
-  Utility::status = hit != nullptr && hit == collider2D;
-  return Utility::status;
+  Utility::status(world) = hit != nullptr && hit == collider2D;
+  return Utility::status(world);
 }
 
 // Fills `buffer` from the OS's strong random source: getrandom, else /dev/urandom.
@@ -79,8 +98,8 @@ bool Utility::isTouched(engine::World& world) {
 }
 
 engine::TouchPhase Utility::getTouched_Phase2D(engine::World& world, int touchedIndex) {
-  touchPhase = world.input().GetTouch(touchedIndex).phase;
-  return touchPhase;
+  touchPhase(world) = world.input().GetTouch(touchedIndex).phase;
+  return touchPhase(world);
 }
 
 bool Utility::isClicked_2D(engine::World& world, const engine::Collider2D* collider2D) {
@@ -96,8 +115,8 @@ engine::Vector2 Utility::getPositionVector2(engine::World& world) {
   engine::Input& input = world.input();
   engine::Vector3 point;
   if (input.touchCount() == 1 && ScreenToWorld(world, input.GetTouch(0).position, point))
-    vector2D_getPositonVector2 = point.xy();
-  return vector2D_getPositonVector2;
+    vector2D_getPositonVector2(world) = point.xy();
+  return vector2D_getPositonVector2(world);
 }
 
 engine::Collider2D* Utility::getCollider2DFromOverlapArea(engine::World& world,

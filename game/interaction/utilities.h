@@ -21,13 +21,13 @@ class PrefStore;
 
 namespace game {
 
-// Input tests for components that poll every frame. The last results stay in the statics,
+// Input tests for components that poll every frame. The last results stay with the world,
 // shared by every caller.
 class Utility {
  public:
-  static bool status;
-  static engine::TouchPhase touchPhase;
-  static engine::Vector2 vector2D_getPositonVector2;
+  static bool& status(engine::World& world);
+  static engine::TouchPhase& touchPhase(engine::World& world);
+  static engine::Vector2& vector2D_getPositonVector2(engine::World& world);
 
   // Exactly one finger is on the screen.
   static bool isTouched(engine::World& world);

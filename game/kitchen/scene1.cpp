@@ -1,12 +1,10 @@
 // The cake choice scene.
 #include "game/kitchen/scene1.h"
 
+#include "game/flow/run.h"
 #include "game/interaction/handover.h"
-#include "game/kitchen/slots.h"
-#include "platform/engine/audio.h"
-#include "platform/engine/particles.h"
+#include "game/kitchen/entries.h"
 #include "platform/engine/registry.h"
-#include "platform/engine/render.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/world.h"
 
@@ -14,63 +12,66 @@ namespace game {
 
 namespace {
 
-constexpr const char* kThings = "listofthings";
 constexpr const char* kNextScene = "Scene2";
 
 }  // namespace
+
+int& Scene1::cake_value(engine::World& world) {
+  return Run::Of(world).cake;
+}
+
+int& Scene1::char_value(engine::World& world) {
+  return Run::Of(world).customer;
+}
 
 void Scene1::Start() {
   auto& log = world().log();
   log.Info(" Scene 1 start ");
   for (const auto& character : listofchar)
     if (auto* object = character.get()) object->SetActive(false);
-  cake_value = world().random().Range(0, kCakeKinds);
-  char_value = world().random().Range(0, kCharacters);
-  log.Info("Cake_value= " + std::to_string(cake_value));
+  Run& run = Run::Of(world());
+  run.NewCake();
+  cake_value(world()) = world().random().Range(0, kPlan.cakeKinds);
+  char_value(world()) = world().random().Range(0, kPlan.characters);
+  log.Info("Cake_value= " + std::to_string(cake_value(world())));
 
-  const kitchen::Slots characters(*this, listofchar, "listofchar");
-  if (auto* character = characters.Object(static_cast<std::size_t>(char_value)))
+  if (auto* character = kitchen::LiveEntry(*this, listofchar, "listofchar", char_value(world())))
     character->SetActive(true);
-  const kitchen::Slots things(*this, listofthings, kThings);
-  if (auto* cake = things.Get<engine::SpriteRenderer>(0)) {
-    if (static_cast<std::size_t>(cake_value) < listofcake_sp.size())
-      cake->sprite = listofcake_sp[static_cast<std::size_t>(cake_value)];
-    else
-      log.Error("Scene1: no cake picture " + std::to_string(cake_value) + " in listofcake_sp");
-  }
-  things.SetActive(1, true);
+  if (const auto* picture =
+          kitchen::Entry(*this, listofcake_sp, "listofcake_sp", cake_value(world())))
+    Things().SetSprite(Thing::bubbleCake, *picture);
+  Things().SetActive(Thing::bubble, true);
 }
 
 void Scene1::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  things.Expect<engine::SpriteRenderer>(problems, 0);
-  things.ExpectObject(problems, 1);
-  things.ExpectObject(problems, 3);
-  things.Expect<engine::ParticleSystem>(problems, 4);
-  things.Expect<engine::AudioSource>(problems, 5);
-  things.Expect<engine::ParticleSystem>(problems, 6);
-  things.Expect<engine::AudioSource>(problems, 7);
-  kitchen::ExpectAtLeast(problems, listofcake_sp.size(), kCakeKinds, "listofcake_sp",
+  Things().Check(problems, kThings);
+  kitchen::ExpectAtLeast(problems, listofcake_sp.size(), kPlan.cakeKinds, "listofcake_sp",
                          "a picture per cake kind");
   for (std::size_t i = 0; i < listofcake_sp.size(); ++i)
     if (!listofcake_sp[i])
       problems.push_back("listofcake_sp entry " + std::to_string(i) + " is empty");
-  const kitchen::Slots characters(*this, listofchar, "listofchar");
-  for (std::size_t i = 0; i < kCharacters; ++i) characters.ExpectObject(problems, i);
+  kitchen::ExpectCharacters(*this, listofchar, problems);
 }
 
 void Scene1::bubble_click() {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  if (auto* pulsing = things.Object(3)) world().tweens().Stop(*pulsing);
-  if (auto* burst = things.Get<engine::ParticleSystem>(6)) burst->Play();
-  if (auto* burst = things.Get<engine::ParticleSystem>(4)) burst->Play();
-  things.PlaySound(5);
-  things.PlaySound(7);
-  Invoke("wait_fornxt", kLeaveDelay);
+  const auto things = Things();
+  if (auto* pulsing = things.Object(Thing::bubblePulse)) world().tweens().Stop(*pulsing);
+  things.PlayParticles(Thing::sparkles);
+  things.PlayParticles(Thing::confetti);
+  things.PlaySound(Thing::pop);
+  things.PlaySound(Thing::chime);
+  Invoke("wait_fornxt", kPlan.leaveDelay);
 }
 
 void Scene1::wait_fornxt() {
   handover::ToLoadingScene(world(), kNextScene);
+}
+
+void kitchen::ExpectCharacters(const engine::Component& owner, const ObjectList& list,
+                               std::vector<std::string>& problems) {
+  const SlotList characters(owner, list, "listofchar");
+  for (int i = 0; i < Scene1::kCharacters; ++i)
+    characters.CheckAt(problems, static_cast<std::size_t>(i), "a customer", Holds::Object);
 }
 
 void RegisterScene1(engine::Registry& registry) {

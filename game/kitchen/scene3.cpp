@@ -1,15 +1,14 @@
 // The shaping machine and carrier scene.
 #include "game/kitchen/scene3.h"
 
+#include "game/flow/run.h"
 #include "game/interaction/handover.h"
+#include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
-#include "game/kitchen/slots.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/animator.h"
-#include "platform/engine/audio.h"
-#include "platform/engine/particles.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
-#include "platform/engine/render.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/world.h"
@@ -18,70 +17,35 @@ namespace game {
 
 namespace {
 
-constexpr const char* kThings = "listofthings";
-constexpr const char* kDoneKey = "s3btn";
 constexpr const char* kNextScene = "Scene5";
-
-void Clickable(const kitchen::Slots& slots, std::size_t index, bool clickable) {
-  if (auto* button = slots.Get<engine::Button>(index)) button->interactable = clickable;
-}
-
-void SetParticles(const kitchen::Slots& slots, std::size_t index, bool playing) {
-  if (auto* particles = slots.Get<engine::ParticleSystem>(index))
-    playing ? particles->Play() : particles->Stop();
-}
-
-void SetAnimator(const kitchen::Slots& slots, std::size_t index, bool enabled) {
-  if (auto* animator = slots.Get<engine::Animator>(index)) animator->SetEnabled(enabled);
-}
 
 }  // namespace
 
 void Scene3::Awake() {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  const auto cake = static_cast<std::size_t>(Scene1::cake_value);
-  auto dress = [&](std::size_t slot, const std::vector<const engine::Sprite*>& pictures,
-                   const char* field) {
-    auto* renderer = things.Get<engine::SpriteRenderer>(slot);
-    if (!renderer) return;
-    if (cake < pictures.size())
-      renderer->sprite = pictures[cake];
-    else
-      world().log().Error("Scene3: no picture " + std::to_string(cake) + " in " + field);
-  };
-  dress(5, listofcakebase, "listofcakebase");
-  dress(6, listofcakeshape, "listofcakeshape");
+  const int kind = Scene1::cake_value(world());
+  if (const auto* base = kitchen::Entry(*this, listofcakebase, "listofcakebase", kind))
+    Things().SetSprite(Thing::base, *base);
+  if (const auto* shape = kitchen::Entry(*this, listofcakeshape, "listofcakeshape", kind))
+    Things().SetSprite(Thing::shape, *shape);
 }
 
 void Scene3::Start() {
   world().log().Info(" Scene 3 start ");
-  const kitchen::Slots things(*this, listofthings, kThings);
-  if (world().prefs().GetInt(kDoneKey) == 1)
-    if (auto* next = things.Object(12)) kitchen::PlaceNextButton(*next);
+  if (keys::EqualsOne(world().prefs(), keys::kS3btn))
+    if (auto* next = Things().Object(Thing::next)) kitchen::PlaceNextButton(*next);
   // The carrier's rides run in the second tween group, apart from the hints' pulses.
-  if (auto* carrier = things.Object(4))
-    world().secondTweens().MoveLocalX(*carrier, kArriveX,
-                                      {.duration = kRollSeconds,
+  if (auto* carrier = Things().Object(Thing::carrier))
+    world().secondTweens().MoveLocalX(*carrier, kPlan.arriveX,
+                                      {.duration = kPlan.rollSeconds,
                                        .ease = engine::Ease::Linear,
                                        .onCompleteCallback = [self = engine::Ref<Scene3>(this)] {
                                          if (auto* scene = self.get()) scene->move_complete();
                                        }});
-  for (const auto& wheel : listofwheel)
-    if (auto* animator = wheel.get()) animator->SetEnabled(true);
+  Wheels(true);
 }
 
 void Scene3::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  things.Expect<engine::Button>(problems, 0);
-  things.Expect<engine::Button>(problems, 1);
-  things.Expect<engine::Animator>(problems, 2);
-  things.Expect<engine::Animator>(problems, 3);
-  things.ExpectObject(problems, 4);
-  for (std::size_t slot : {5, 6, 7}) things.Expect<engine::SpriteRenderer>(problems, slot);
-  for (std::size_t slot : {8, 9, 11}) things.Expect<engine::ParticleSystem>(problems, slot);
-  things.Expect<engine::AudioSource>(problems, 10);
-  things.ExpectObject(problems, 12);
-  things.Expect<engine::AudioSource>(problems, 13);
+  Things().Check(problems, kThings);
   kitchen::ExpectAtLeast(problems, listofcakeshape.size(), Scene1::kCakeKinds, "listofcakeshape",
                          "a shape per cake kind");
   kitchen::ExpectAtLeast(problems, listofcakebase.size(), Scene1::kCakeKinds, "listofcakebase",
@@ -93,63 +57,61 @@ void Scene3::CheckSetup(std::vector<std::string>& problems) const {
   kitchen::ExpectSet(problems, NextBtn.live(), "NextBtn");
 }
 
-void Scene3::move_complete() {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  things.ShowSprite(7, true);
-  if (auto* rolling = things.Get<engine::AudioSource>(10)) rolling->Stop();
-  Clickable(things, 0, true);
+void Scene3::Wheels(bool turning) {
   for (const auto& wheel : listofwheel)
-    if (auto* animator = wheel.get()) animator->SetEnabled(false);
+    if (auto* animator = wheel.get()) animator->SetEnabled(turning);
+}
+
+void Scene3::move_complete() {
+  const auto things = Things();
+  things.ShowSprite(Thing::onHand, true);
+  things.StopSound(Thing::rolling);
+  things.Clickable(Thing::onBtn, true);
+  Wheels(false);
 }
 
 void Scene3::machineon_fun() {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  things.ShowSprite(7, false);
-  Clickable(things, 0, false);
-  SetParticles(things, 8, true);
-  SetParticles(things, 9, true);
-  things.SetActive(0, false);
-  things.SetActive(1, true);
-  SetAnimator(things, 2, true);
-  SetAnimator(things, 3, true);
+  const auto things = Things();
+  things.ShowSprite(Thing::onHand, false);
+  things.Clickable(Thing::onBtn, false);
+  things.PlayParticles(Thing::sparkles);
+  things.PlayParticles(Thing::flour);
+  things.SetActive(Thing::onBtn, false);
+  things.SetActive(Thing::offBtn, true);
+  things.EnableAnimator(Thing::gear, true);
+  things.EnableAnimator(Thing::press, true);
 }
 
 void Scene3::machineoff_fun() {
-  const kitchen::Slots things(*this, listofthings, kThings);
-  Clickable(things, 1, false);
-  things.ShowSprite(7, false);
-  SetParticles(things, 8, false);
-  SetParticles(things, 9, false);
-  things.SetActive(1, false);
-  things.SetActive(0, true);
+  const auto things = Things();
+  things.Clickable(Thing::offBtn, false);
+  things.ShowSprite(Thing::onHand, false);
+  things.StopParticles(Thing::sparkles);
+  things.StopParticles(Thing::flour);
+  things.SetActive(Thing::offBtn, false);
+  things.SetActive(Thing::onBtn, true);
   StartRoutine("wait_move");
 }
 
 engine::Routine Scene3::wait_move() {
-  co_await engine::WaitForSeconds{1};
+  co_await engine::WaitForSeconds{kPlan.offToRolling};
 
-  {
-    const kitchen::Slots things(*this, listofthings, kThings);
-    SetAnimator(things, 3, false);
-    things.PlaySound(10);
-    if (auto* carrier = things.Object(4))
-      world().secondTweens().MoveLocalX(*carrier, kLeaveX,
-                                        {.duration = kRollSeconds, .ease = engine::Ease::Linear});
-    for (const auto& wheel : listofwheel)
-      if (auto* animator = wheel.get()) animator->SetEnabled(true);
-  }
-  co_await engine::WaitForSeconds{2};
+  Things().EnableAnimator(Thing::press, false);
+  Things().PlaySound(Thing::rolling);
+  if (auto* carrier = Things().Object(Thing::carrier))
+    world().secondTweens().MoveLocalX(
+        *carrier, kPlan.leaveX, {.duration = kPlan.rollSeconds, .ease = engine::Ease::Linear});
+  Wheels(true);
+  co_await engine::WaitForSeconds{kPlan.rollingToDone};
 
-  {
-    if (auto* button = backBtn.get()) button->interactable = false;
-    if (auto* button = NextBtn.get()) button->interactable = false;
-    const kitchen::Slots things(*this, listofthings, kThings);
-    SetParticles(things, 11, true);
-    things.PlaySound(13);
-    world().prefs().SetInt(kDoneKey, 1);
-    world().log().Info("sceneComplete");
-  }
-  co_await engine::WaitForSeconds{1.5f};
+  if (auto* button = backBtn.get()) button->interactable = false;
+  if (auto* button = NextBtn.get()) button->interactable = false;
+  Things().PlayParticles(Thing::done);
+  Things().PlaySound(Thing::jingle);
+  world().prefs().SetInt(keys::kS3btn, 1);
+  Run::Of(world()).Reach(Run::Stage::Shaped);
+  world().log().Info("sceneComplete");
+  co_await engine::WaitForSeconds{kPlan.doneToLeave};
 
   handover::ToLoadingScene(world(), kNextScene);
 }

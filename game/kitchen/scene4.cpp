@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
-#include "game/kitchen/slots.h"
+#include "game/kitchen/entries.h"
 #include "game/scenes/visual.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/physics.h"
@@ -19,9 +21,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kThings = "listofthings";
-constexpr const char* kDoneKey = "s4btn";
-
 // Makes an ingredient takeable: its box collider on and, when it has one, its pulse started.
 void OpenForDrag(engine::GameObject& object) {
   auto* box = object.GetComponent<engine::BoxCollider>();
@@ -34,18 +33,13 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
   if (auto* o = object.get()) o->SetActive(shown);
 }
 
-// Index `i` of a per-fruit list, or nullptr with an error when the list is short.
-template <class T>
-const T* PerFruit(engine::Component& owner, const std::vector<T>& list, int i, const char* field) {
-  if (i >= 0 && static_cast<std::size_t>(i) < list.size())
-    return &list[static_cast<std::size_t>(i)];
-  owner.world().log().Error("s4btn: no entry " + std::to_string(i) + " in " + field + "; skipped");
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- s4btn ----
+
+int& s4btn::value(engine::World& world) {
+  return Run::Of(world).fruit;
+}
 
 void s4btn::CheckSetup(std::vector<std::string>& problems) const {
   kitchen::ExpectSet(problems, fruiteObj.live(), "fruiteObj");
@@ -73,9 +67,7 @@ void s4btn::CheckSetup(std::vector<std::string>& problems) const {
       problems.push_back("EgBox entry " + std::to_string(i) + " (" + held->name() +
                          ") is not in Eggs: that egg would never be released");
   }
-  const kitchen::Slots things(*this, listofthings, kThings);
-  for (std::size_t slot : {0, 1, 2}) things.Expect<engine::SpriteRenderer>(problems, slot);
-  for (std::size_t slot : {3, 4}) things.Expect<engine::AudioSource>(problems, slot);
+  Things().Check(problems, kThings);
   // Every per-fruit list has an entry for each fruit the textures name.
   const std::size_t fruits = listoffruite_texture.size();
   if (fruits == 0) problems.push_back("listoffruite_texture is empty (a piece per fruit)");
@@ -87,53 +79,61 @@ void s4btn::CheckSetup(std::vector<std::string>& problems) const {
 }
 
 void s4btn::LookedUpNames(std::vector<std::string>& names) const {
-  names.push_back(kPulsingButton);
+  names.push_back(kPlan.pulsingButton);
 }
 
 void s4btn::fruite_btn() {
   Show(fruitebtn, false);
-  if (auto* pulsing = world().Find(kPulsingButton))
+  if (auto* pulsing = world().Find(kPlan.pulsingButton))
     world().tweens().Stop(*pulsing);
   else
-    world().log().Error(std::string("s4btn: no active object named ") + kPulsingButton);
+    world().log().Error(std::string("s4btn: no active object named ") + kPlan.pulsingButton);
   for (const auto& item : listofbc_false)
     if (auto* object = item.get())
       if (auto* box = object->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
   Show(fruiteObj, true);
-  ++TriggerScript::val;
-  world().log().Info("count= " + std::to_string(TriggerScript::val));
+  int& steps = TriggerScript::val(world());
+  ++steps;
+  world().log().Info("count= " + std::to_string(steps));
 }
 
 void s4btn::btn_fun(int val) {
   Show(fruiteObj, false);
-  if (const auto* burst = PerFruit(*this, listoffruite_par, val, "listoffruite_par"))
-    if (auto* particles = burst->get()) particles->Play();
-  const kitchen::Slots things(*this, listofthings, kThings);
-  things.PlaySound(3);
-  value = val;
-  if (const auto* piece = PerFruit(*this, listoffruite_texture, val, "listoffruite_texture"))
+  if (auto* burst = kitchen::LiveEntry(*this, listoffruite_par, "listoffruite_par", val))
+    burst->Play();
+  const auto things = Things();
+  things.PlaySound(Thing::yum);
+  value(world()) = val;
+  Run::Of(world()).Reach(Run::Stage::FruitIn);
+  if (const auto* piece = kitchen::Entry(*this, listoffruite_texture, "listoffruite_texture", val))
     for (const auto& item : listoffruite_sp)
       if (auto* renderer = item.get()) renderer->sprite = *piece;
-  const std::vector<const engine::Sprite*>* looks[] = {&listofsp0, &listofsp1, &listofsp2};
-  const char* fields[] = {"listofsp0", "listofsp1", "listofsp2"};
-  for (std::size_t slot = 0; slot < 3; ++slot)
-    if (const auto* look = PerFruit(*this, *looks[slot], val, fields[slot]))
-      if (auto* renderer = things.Get<engine::SpriteRenderer>(slot)) renderer->sprite = *look;
+  // The three pictures of the chosen fruit, each from its own list.
+  const struct {
+    Thing slot;
+    const std::vector<const engine::Sprite*>& looks;
+    const char* field;
+  } pictures[] = {{Thing::chosen, listofsp0, "listofsp0"},
+                  {Thing::fill, listofsp1, "listofsp1"},
+                  {Thing::splash, listofsp2, "listofsp2"}};
+  for (const auto& picture : pictures)
+    if (const auto* look = kitchen::Entry(*this, picture.looks, picture.field, val))
+      things.SetSprite(picture.slot, *look);
   StartRoutine("sprite_On");
 }
 
 engine::Routine s4btn::sprite_On() {
-  co_await engine::WaitForSeconds{kPiecesWait};
+  co_await engine::WaitForSeconds{kPlan.piecesWait};
   for (std::size_t i = 0; i < listoffruite_sp.size(); ++i) {
     if (auto* renderer = listoffruite_sp[i].get()) renderer->SetEnabled(true);
-    co_await engine::WaitForSeconds{kPieceStep};
+    co_await engine::WaitForSeconds{kPlan.pieceStep};
   }
-  kitchen::Slots(*this, listofthings, kThings).PlaySound(4);
-  Invoke("ActiveMalikAndIndi", kMilkDelay);
+  Things().PlaySound(Thing::ready);
+  Invoke("ActiveMalikAndIndi", kPlan.milkDelay);
 }
 
 void s4btn::ActiveMalikAndIndi() {
-  InvokeRepeating("egBoxOff", 0, kEggGuardRate);
+  InvokeRepeating("egBoxOff", 0, kPlan.eggGuardRate);
   if (auto* milk = MilkOn.get()) OpenForDrag(*milk);
   Show(Indicator, true);
 }
@@ -141,7 +141,7 @@ void s4btn::ActiveMalikAndIndi() {
 void s4btn::ButterAndIndi() {
   Show(ButterIndi, true);
   ShowButterOn();
-  InvokeRepeating("checkIsIndiOff", kButterWatchDelay, kButterWatchRate);
+  InvokeRepeating("checkIsIndiOff", kPlan.butterWatchDelay, kPlan.butterWatchRate);
 }
 
 void s4btn::ActiveEggAndIndi() {
@@ -170,46 +170,44 @@ void s4btn::checkIsIndiOff() {
 
 void Scene4::Start() {
   world().log().Info(" Scene 4 start ");
-  if (world().prefs().GetInt(kDoneKey) != 1) return;
-  if (auto* next = kitchen::Slots(*this, listofthing, "listofthing").Object(3))
-    kitchen::PlaceNextButton(*next);
+  if (!keys::EqualsOne(world().prefs(), keys::kS4btn)) return;
+  if (auto* next = Things().Object(Thing::next)) kitchen::PlaceNextButton(*next);
 }
 
 void Scene4::FixedUpdate() {
   auto& log = world().log();
-  if (TriggerScript::val == kInCount) {
-    TriggerScript::val = kInCount + 1;
-    log.Info("i m in " + std::to_string(TriggerScript::val));
+  int& steps = TriggerScript::val(world());
+  if (steps == kPlan.inCount) {
+    steps = kPlan.inCount + 1;
+    log.Info("i m in " + std::to_string(steps));
     StartRoutine("nxt_thing");
   }
-  if (TriggerScript::val == kOutCount) {
-    TriggerScript::val = kOutCount + 1;
-    log.Info("i m in " + std::to_string(TriggerScript::val));
+  if (steps == kPlan.outCount) {
+    steps = kPlan.outCount + 1;
+    log.Info("i m in " + std::to_string(steps));
     StartRoutine("nxt_thing2");
   }
 }
 
 void Scene4::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots things(*this, listofthing, "listofthing");
-  things.ExpectObject(problems, 0);
-  things.Expect<engine::AudioSource>(problems, 2);
-  things.ExpectObject(problems, 3);
+  Things().Check(problems, kThings);
 }
 
 engine::Routine Scene4::nxt_thing() {
-  co_await engine::WaitForSeconds{2};
+  co_await engine::WaitForSeconds{kPlan.inWait};
   // Slides run in the second tween group: the tool's own pulse may pause without them.
-  if (auto* tool = kitchen::Slots(*this, listofthing, "listofthing").Object(0))
-    world().secondTweens().MoveLocalX(*tool, kInX, {.duration = 1, .ease = engine::Ease::Linear});
-  co_await engine::WaitForSeconds{1};
-  kitchen::Slots(*this, listofthing, "listofthing").PlaySound(2);
+  if (auto* whisk = Things().Object(Thing::whisk))
+    world().secondTweens().MoveLocalX(*whisk, kPlan.inX,
+                                      {.duration = kPlan.inSeconds, .ease = engine::Ease::Linear});
+  co_await engine::WaitForSeconds{kPlan.soundAfter};
+  Things().PlaySound(Thing::whoosh);
 }
 
 engine::Routine Scene4::nxt_thing2() {
-  co_await engine::WaitForSeconds{3};
-  if (auto* tool = kitchen::Slots(*this, listofthing, "listofthing").Object(0))
-    world().secondTweens().MoveLocalX(*tool, kOutX,
-                                      {.duration = 0.5f, .ease = engine::Ease::Linear});
+  co_await engine::WaitForSeconds{kPlan.outWait};
+  if (auto* whisk = Things().Object(Thing::whisk))
+    world().secondTweens().MoveLocalX(*whisk, kPlan.outX,
+                                      {.duration = kPlan.outSeconds, .ease = engine::Ease::Linear});
 }
 
 void RegisterScene4(engine::Registry& registry) {

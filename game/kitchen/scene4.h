@@ -3,9 +3,11 @@
 // `Scene4` slides the next tool in at count 6 and out again at count 8.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "game/kitchen/slots.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 
@@ -20,10 +22,21 @@ struct Sprite;
 
 namespace game {
 
+// The pulsing fruit button it stops, and the stages' waits.
+struct s4btnPlan {
+  const char* pulsingButton = "fruitesObj";
+  float piecesWait = 2;           // from the choice to the first piece,
+  float pieceStep = 0.2f;         // from piece to piece,
+  float milkDelay = 0.45f;        // from the last piece to the milk stage
+  float eggGuardRate = 0.1f;      // the eggs are held untakeable this often
+  float butterWatchDelay = 0.1f;  // the butter's hint looks for the butter gone
+  float butterWatchRate = 0.5f;
+};
+
 class s4btn : public engine::Component {
  public:
-  // The last fruit chosen.
-  static inline int value = 0;
+  // The last fruit chosen, kept by the run.
+  static int& value(engine::World& world);
 
   engine::Ref<engine::GameObject> fruiteObj;  // the fruit choice panel
   engine::Ref<engine::GameObject> fruitebtn;  // the fruit button
@@ -33,7 +46,6 @@ class s4btn : public engine::Component {
   std::vector<const engine::Sprite*> listoffruite_texture;             // a piece per fruit
   std::vector<engine::Ref<engine::ParticleSystem>> listoffruite_par;   // per fruit
   std::vector<const engine::Sprite*> listofsp0, listofsp1, listofsp2;  // per fruit
-  // 0, 1, 2 sprite renderers redrawn for the fruit, 3 the choice sound, 4 the pieces' sound.
   std::vector<engine::Ref<engine::GameObject>> listofthings;
   engine::Ref<engine::GameObject> Indicator;  // the milk hint
   engine::Ref<engine::GameObject> ButterIndi;
@@ -44,13 +56,18 @@ class s4btn : public engine::Component {
   engine::Ref<engine::GameObject> Butter;
   std::vector<engine::Ref<engine::GameObject>> Eggs;
 
-  static constexpr const char* kPulsingButton = "fruitesObj";
-  static constexpr float kPiecesWait = 2;
-  static constexpr float kPieceStep = 0.2f;
-  static constexpr float kMilkDelay = 0.45f;
-  static constexpr float kEggGuardRate = 0.1f;
-  static constexpr float kButterWatchDelay = 0.1f;
-  static constexpr float kButterWatchRate = 0.5f;
+  // The slots of `listofthings`, named after the scene's objects: the three pictures drawn
+  // for the chosen fruit (from listofsp0, 1 and 2), the choice's sound and the pieces' sound.
+  enum class Thing : std::size_t { chosen = 0, fill = 1, splash = 2, yum = 3, ready = 4 };
+  static constexpr std::array<kitchen::SlotSpec<Thing>, 5> kThings{{
+      {Thing::chosen, "chosen", kitchen::Holds::SpriteRenderer},
+      {Thing::fill, "fill", kitchen::Holds::SpriteRenderer},
+      {Thing::splash, "splash", kitchen::Holds::SpriteRenderer},
+      {Thing::yum, "yum", kitchen::Holds::AudioSource},
+      {Thing::ready, "ready", kitchen::Holds::AudioSource},
+  }};
+
+  static constexpr s4btnPlan kPlan{};
 
   void CheckSetup(std::vector<std::string>& problems) const override;
   void LookedUpNames(std::vector<std::string>& names) const override;
@@ -64,17 +81,37 @@ class s4btn : public engine::Component {
   void ShowButterOn();
   void checkIsIndiOff();
   engine::Routine sprite_On();
+
+ private:
+  kitchen::Slots<Thing> Things() const { return {*this, listofthings, "listofthings"}; }
+};
+
+// The counts it reacts to and the whisk's slides.
+struct Scene4Plan {
+  int inCount = 6;
+  int outCount = 8;
+  float inWait = 2;  // from the count to the slide in,
+  float inX = 3.38f;
+  float inSeconds = 1;
+  float soundAfter = 1;  // the sound once it is in
+  float outWait = 3;
+  float outX = 12.43f;
+  float outSeconds = 0.5f;
 };
 
 class Scene4 : public engine::Component {
  public:
-  // 0 the object that slides in and out, 2 its sound, 3 the next button.
-  std::vector<engine::Ref<engine::GameObject>> listofthing;
+  // The slots of `listofthing`: the whisk that slides in and out, its sound, the next button.
+  enum class Thing : std::size_t { whisk = 0, whoosh = 2, next = 3 };
+  static constexpr std::array<kitchen::SlotSpec<Thing>, 3> kThings{{
+      {Thing::whisk, "whisk", kitchen::Holds::Object},
+      {Thing::whoosh, "whoosh", kitchen::Holds::AudioSource},
+      {Thing::next, "next", kitchen::Holds::Object},
+  }};
 
-  static constexpr int kInCount = 6;
-  static constexpr int kOutCount = 8;
-  static constexpr float kInX = 3.38f;
-  static constexpr float kOutX = 12.43f;
+  static constexpr Scene4Plan kPlan{};
+
+  std::vector<engine::Ref<engine::GameObject>> listofthing;
 
   void Start() override;
   void FixedUpdate() override;
@@ -82,6 +119,9 @@ class Scene4 : public engine::Component {
 
   engine::Routine nxt_thing();
   engine::Routine nxt_thing2();
+
+ private:
+  kitchen::Slots<Thing> Things() const { return {*this, listofthing, "listofthing"}; }
 };
 
 void RegisterScene4(engine::Registry& registry);

@@ -4,9 +4,9 @@
 
 #include "game/flow/game_manager.h"
 #include "game/flow/loading_in_game.h"
+#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
-#include "game/kitchen/slots.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"
@@ -21,53 +21,55 @@ namespace game {
 
 namespace {
 
-constexpr const char* kThings = "listofthings";
 constexpr const char* kNextScene = "Scene7";
-constexpr int kCakeKinds = 6;
-constexpr float kFadeOutStep = 0.05f;
-constexpr float kFadeOutWait = 0.01f;
-constexpr float kFadeInStep = 0.05f;
-constexpr float kFadeInWait = 0.1f;
 
 engine::TweenOptions Linear(float seconds) {
   return {.duration = seconds, .ease = engine::Ease::Linear};
 }
 
 // The renderer of the layer the fades work on, while it is there.
-engine::SpriteRenderer* FadedLayer() {
-  auto* object = Scene6::fadeout_obj.get();
+engine::SpriteRenderer* FadedLayer(engine::World& world) {
+  auto* object = Scene6::fadeout_obj(world).get();
   return object ? object->GetComponent<engine::SpriteRenderer>() : nullptr;
 }
 
 }  // namespace
 
-void Scene6::ResetStatics() {
-  count = 0;
-  value = 0;
-  fadeout_obj.Reset();
-  moveobj = {};
+int& Scene6::count(engine::World& world) {
+  return Run::Of(world).decorationStage;
+}
+
+int& Scene6::value(engine::World& world) {
+  return Run::Of(world).decorationOption;
+}
+
+engine::Ref<engine::GameObject>& Scene6::fadeout_obj(engine::World& world) {
+  return Run::Of(world).fadingLayer;
+}
+
+std::array<const engine::Sprite*, 4>& Scene6::moveobj(engine::World& world) {
+  return Run::Of(world).cakeLayers;
 }
 
 const Scene6::Sprites* Scene6::ShapesOf(int kind) const {
-  const Sprites* lists[kCakeKinds] = {&listofshape0, &listofshape1, &listofshape2,
-                                      &listofshape3, &listofshape4, &listofshape5};
-  return kind >= 0 && kind < kCakeKinds ? lists[kind] : nullptr;
+  const Sprites* lists[kPlan.cakeKinds] = {&listofshape0, &listofshape1, &listofshape2,
+                                           &listofshape3, &listofshape4, &listofshape5};
+  return kind >= 0 && kind < kPlan.cakeKinds ? lists[kind] : nullptr;
 }
 
 const Scene6::Sprites* Scene6::DecorationsOf(int kind) const {
-  const Sprites* lists[kCakeKinds] = {&listofdeco0, &listofdeco1, &listofdeco2,
-                                      &listofdeco3, &listofdeco4, &listofdeco5};
-  return kind >= 0 && kind < kCakeKinds ? lists[kind] : nullptr;
+  const Sprites* lists[kPlan.cakeKinds] = {&listofdeco0, &listofdeco1, &listofdeco2,
+                                           &listofdeco3, &listofdeco4, &listofdeco5};
+  return kind >= 0 && kind < kPlan.cakeKinds ? lists[kind] : nullptr;
 }
 
 void Scene6::Awake() {
   world().log().Info("check call");
-  value = 0;
-  count = 0;
-  const int kind = Scene1::cake_value;
-  if (auto* cake = Layer(4))
-    if (const auto* sprite = kitchen::Entry(*this, listofcake, "listofcake", kind))
-      cake->sprite = *sprite;
+  value(world()) = 0;
+  count(world()) = 0;
+  const int kind = Scene1::cake_value(world());
+  if (const auto* sprite = kitchen::Entry(*this, listofcake, "listofcake", kind))
+    Things().SetSprite(Thing::cake, *sprite);
   arrofshape = {};
   const Sprites* shapes = ShapesOf(kind);
   const Sprites* decorations = DecorationsOf(kind);
@@ -76,48 +78,44 @@ void Scene6::Awake() {
                           "; options clear their layer");
     return;
   }
-  for (int i = 0; i < kOptions; ++i) {
+  for (int i = 0; i < kPlan.options; ++i) {
     const auto index = static_cast<std::size_t>(i);
     if (index < shapes->size()) arrofshape[index] = (*shapes)[index];
-    if (index < decorations->size()) arrofshape[kOptions + index] = (*decorations)[index];
+    if (index < decorations->size()) arrofshape[kPlan.options + index] = (*decorations)[index];
   }
 }
 
 void Scene6::Start() {
   world().log().Info(" Scene 6 start ");
-  if (auto* holder = Things().Object(0)) InitialPosition = holder->transform().position();
+  if (auto* holder = Things().Object(Thing::holder))
+    InitialPosition = holder->transform().position();
   check_count();
 }
 
 void Scene6::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots things = Things();
-  things.ExpectObject(problems, 0);
-  for (int slot : {1, 3, 4, 5}) things.Expect<engine::SpriteRenderer>(problems, slot);
-  things.Expect<engine::Button>(problems, 2);
-  for (int slot : {6, 7, 9}) things.Expect<engine::AudioSource>(problems, slot);
-  things.Expect<engine::ParticleSystem>(problems, 8);
-  kitchen::ExpectAtLeast(problems, listofcake.size(), kCakeKinds, "listofcake",
+  Things().Check(problems, kThings);
+  kitchen::ExpectAtLeast(problems, listofcake.size(), kPlan.cakeKinds, "listofcake",
                          "a picture per cake kind");
-  const char* shapeNames[kCakeKinds] = {"listofshape0", "listofshape1", "listofshape2",
-                                        "listofshape3", "listofshape4", "listofshape5"};
-  const char* decorationNames[kCakeKinds] = {"listofdeco0", "listofdeco1", "listofdeco2",
-                                             "listofdeco3", "listofdeco4", "listofdeco5"};
-  for (int kind = 0; kind < kCakeKinds; ++kind) {
-    kitchen::ExpectAtLeast(problems, ShapesOf(kind)->size(), kOptions, shapeNames[kind],
+  const char* shapeNames[kPlan.cakeKinds] = {"listofshape0", "listofshape1", "listofshape2",
+                                             "listofshape3", "listofshape4", "listofshape5"};
+  const char* decorationNames[kPlan.cakeKinds] = {"listofdeco0", "listofdeco1", "listofdeco2",
+                                                  "listofdeco3", "listofdeco4", "listofdeco5"};
+  for (int kind = 0; kind < kPlan.cakeKinds; ++kind) {
+    kitchen::ExpectAtLeast(problems, ShapesOf(kind)->size(), kPlan.options, shapeNames[kind],
                            "the shape options");
-    kitchen::ExpectAtLeast(problems, DecorationsOf(kind)->size(), kOptions, decorationNames[kind],
-                           "the decoration options");
+    kitchen::ExpectAtLeast(problems, DecorationsOf(kind)->size(), kPlan.options,
+                           decorationNames[kind], "the decoration options");
   }
   kitchen::ExpectAtLeast(problems, listofpanel.size(), 2, "listofpanel",
                          "the panels of the shape and decoration stages");
-  const kitchen::Slots jars(*this, listofjar, "listofjar");
-  for (int stage = 0; stage < 3; ++stage) jars.Expect<engine::Animator>(problems, stage);
+  Jars().Check(problems, kJars);
   // Every option value (0 to 11) has its dispenser, its cake position and its particles.
-  kitchen::ExpectAtLeast(problems, listofmachine_obj.size(), 2 * kOptions, "listofmachine_obj",
+  const std::size_t values = 2 * kPlan.options;
+  kitchen::ExpectAtLeast(problems, listofmachine_obj.size(), values, "listofmachine_obj",
                          "a dispenser per option value");
-  kitchen::ExpectAtLeast(problems, listofcake_pos.size(), 2 * kOptions, "listofcake_pos",
+  kitchen::ExpectAtLeast(problems, listofcake_pos.size(), values, "listofcake_pos",
                          "a cake position per option value");
-  kitchen::ExpectAtLeast(problems, listofpart.size(), 2 * kOptions, "listofpart",
+  kitchen::ExpectAtLeast(problems, listofpart.size(), values, "listofpart",
                          "particles per option value");
   kitchen::ExpectSet(problems, Btnrext.live(), "Btnrext");
   kitchen::ExpectSet(problems, BackBtn.live(), "BackBtn");
@@ -131,112 +129,120 @@ void Scene6::SceneTargets(std::vector<std::string>& scenes) const {
 // ---- The options ------------------------------------------------------------------------
 
 void Scene6::machine_btn(int val) {
-  value = val;
+  value(world()) = val;
   btn_set(false);
-  Show(2, false);
-  if (auto* jar = kitchen::LiveEntry(*this, listofjar, "listofjar", count))
+  Things().SetActive(Thing::next, false);
+  if (auto* jar = kitchen::LiveEntry(*this, listofjar, "listofjar", count(world())))
     if (auto* animator = jar->GetComponent<engine::Animator>()) animator->SetEnabled(false);
   StartRoutine("wait_machine");
 }
 
 engine::Routine Scene6::wait_machine() {
-  auto& tweens = world().tweens();
+  engine::World& w = world();
+  auto& tweens = w.tweens();
+  const int option = value(w);
   // 1: the dispenser drops, the cake slides under it and the old layer fades out.
-  if (auto* head = kitchen::LiveEntry(*this, listofmachine_obj, "listofmachine_obj", value))
-    tweens.MoveLocalY(*head, kDispenserDown, Linear(0.2f));
-  if (auto* holder = Things().Object(0))
-    if (const float* x = kitchen::Entry(*this, listofcake_pos, "listofcake_pos", value))
-      tweens.MoveLocalX(*holder, *x, Linear(0.2f));
-  if (count == 0) fadeout_obj = Things().Object(1);
-  if (count == 1) fadeout_obj = Things().Object(3);
+  if (auto* head = kitchen::LiveEntry(*this, listofmachine_obj, "listofmachine_obj", option))
+    tweens.MoveLocalY(*head, kPlan.dispenserDown, Linear(kPlan.dropSeconds));
+  if (auto* holder = Things().Object(Thing::holder))
+    if (const float* x = kitchen::Entry(*this, listofcake_pos, "listofcake_pos", option))
+      tweens.MoveLocalX(*holder, *x, Linear(kPlan.dropSeconds));
+  if (count(w) == 0) fadeout_obj(w) = Things().Object(Thing::shapeLayer);
+  if (count(w) == 1) fadeout_obj(w) = Things().Object(Thing::decoLayer);
   StartRoutine("fadeIn_fun");
-  co_await engine::WaitForSeconds{1.8f};
+  co_await engine::WaitForSeconds{kPlan.fadedOut};
 
   // 2: the new layer is put in place, still unseen, with its sound and particles.
-  const bool known = value >= 0 && value < static_cast<int>(arrofshape.size());
-  if (!known && (count == 0 || count == 1)) kitchen::ReportEntry(*this, "arrofshape", value);
-  const engine::Sprite* option = known ? arrofshape[static_cast<std::size_t>(value)] : nullptr;
-  if (count == 0) {
-    if (auto* shape = Layer(1); shape && known) shape->sprite = option;
-    PlaySound(6);
+  const int stage = count(w);
+  const int chosen = value(w);
+  const bool known = chosen >= 0 && chosen < static_cast<int>(arrofshape.size());
+  if (!known && (stage == 0 || stage == 1)) kitchen::ReportEntry(*this, "arrofshape", chosen);
+  const engine::Sprite* picture = known ? arrofshape[static_cast<std::size_t>(chosen)] : nullptr;
+  const struct {
+    Thing layer;
+    Thing sound;
+  } stages[] = {{Thing::shapeLayer, Thing::shapeSnd}, {Thing::decoLayer, Thing::decoSnd}};
+  if (stage == 0 || stage == 1) {
+    const auto& now = stages[stage];
+    if (known) Things().SetSprite(now.layer, picture);
+    Things().PlaySound(now.sound);
   }
-  if (count == 1) {
-    if (auto* decoration = Layer(3); decoration && known) decoration->sprite = option;
-    PlaySound(7);
-  }
-  if (auto* particles = kitchen::LiveEntry(*this, listofpart, "listofpart", value))
+  if (auto* particles = kitchen::LiveEntry(*this, listofpart, "listofpart", chosen))
     particles->Play();
-  co_await engine::WaitForSeconds{0.5f};
+  co_await engine::WaitForSeconds{kPlan.putOn};
 
   // 3: it fades in.
   StartRoutine("fadeOut_fun");
-  co_await engine::WaitForSeconds{2.5f};
+  co_await engine::WaitForSeconds{kPlan.fadedIn};
 
   // 4: the dispensers rise.
-  if (auto* particles = kitchen::LiveEntry(*this, listofpart, "listofpart", value))
+  if (auto* particles = kitchen::LiveEntry(*this, listofpart, "listofpart", value(w)))
     particles->Stop();
-  StopSound(6);
-  StopSound(7);
+  Things().StopSound(Thing::shapeSnd);
+  Things().StopSound(Thing::decoSnd);
   pos_reset();
-  co_await engine::WaitForSeconds{0.5f};
+  co_await engine::WaitForSeconds{kPlan.raised};
 
   // 5: the cake slides back, on the second tween group.
-  if (auto* holder = Things().Object(0))
-    world().secondTweens().MoveLocal(*holder, InitialPosition, Linear(0.3f));
-  co_await engine::WaitForSeconds{0.5f};
+  if (auto* holder = Things().Object(Thing::holder))
+    w.secondTweens().MoveLocal(*holder, InitialPosition, Linear(kPlan.backSeconds));
+  co_await engine::WaitForSeconds{kPlan.slidBack};
 
   // 6: the next choice, or the next stage.
   btn_set(true);
-  Show(2, true);
+  Things().SetActive(Thing::next, true);
 }
 
 engine::Routine Scene6::fadeIn_fun() {
-  if (!fadeout_obj.live()) co_return;
-  world().log().Info("Fade In");
-  while (auto* layer = FadedLayer()) {
+  engine::World& w = world();
+  if (!fadeout_obj(w).live()) co_return;
+  w.log().Info("Fade In");
+  while (auto* layer = FadedLayer(w)) {
     if (layer->color.a <= 0) break;
-    world().log().Info("i m in fade color");
-    layer->color = {1, 1, 1, layer->color.a - kFadeOutStep};
-    co_await engine::WaitForSeconds{kFadeOutWait};
+    w.log().Info("i m in fade color");
+    layer->color = {1, 1, 1, layer->color.a - kPlan.fadeOutStep};
+    co_await engine::WaitForSeconds{kPlan.fadeOutWait};
   }
 }
 
 engine::Routine Scene6::fadeOut_fun() {
-  if (!fadeout_obj.live()) co_return;
-  while (auto* layer = FadedLayer()) {
+  engine::World& w = world();
+  if (!fadeout_obj(w).live()) co_return;
+  while (auto* layer = FadedLayer(w)) {
     if (layer->color.a >= 1) break;
-    layer->color = {1, 1, 1, layer->color.a + kFadeInStep};
-    co_await engine::WaitForSeconds{kFadeInWait};
+    layer->color = {1, 1, 1, layer->color.a + kPlan.fadeInStep};
+    co_await engine::WaitForSeconds{kPlan.fadeInWait};
   }
 }
 
 void Scene6::fadein_fun() {
   world().log().Info("Fade in");
-  if (auto* layer = fadeout_obj.get()) world().tweens().FadeAlpha(*layer, 0, {.duration = 2});
+  if (auto* layer = fadeout_obj(world()).get())
+    world().tweens().FadeAlpha(*layer, 0, {.duration = kPlan.fadeTweenSeconds});
 }
 
 void Scene6::btn_click(int val) {
-  if (auto* cream = Layer(5)) {
+  if (auto* cream = Things().Get<engine::SpriteRenderer>(Thing::creamLayer)) {
     cream->SetEnabled(true);
     if (const auto* sprite = kitchen::Entry(*this, listofcream, "listofcream", val))
       cream->sprite = *sprite;
   }
-  Show(2, true);
+  Things().SetActive(Thing::next, true);
 }
 
 void Scene6::ResetPosBtnFun() {
   StopRoutine("fadeOut_fun");
-  if (auto* particles = kitchen::LiveEntry(*this, listofpart, "listofpart", value))
+  if (auto* particles = kitchen::LiveEntry(*this, listofpart, "listofpart", value(world())))
     particles->Stop();
-  StopSound(6);
-  StopSound(7);
+  Things().StopSound(Thing::shapeSnd);
+  Things().StopSound(Thing::decoSnd);
   btn_set(false);
-  Show(2, true);
+  Things().SetActive(Thing::next, true);
   MoveDispensers(0);
 }
 
 void Scene6::pos_reset() {
-  MoveDispensers(0.2f);
+  MoveDispensers(kPlan.raiseSeconds);
 }
 
 void Scene6::MoveDispensers(float duration) {
@@ -255,11 +261,11 @@ void Scene6::btn_set(bool flag) {
 // ---- The stages -------------------------------------------------------------------------
 
 void Scene6::nxt_fun() {
-  Show(2, false);
-  auto* manager = GameManager::Instance.get();
-  if (count == 1 && manager != nullptr && manager->ShouldShowAd()) {
+  Things().SetActive(Thing::next, false);
+  auto* manager = engine::InstanceIn(GameManager::Instance, world());
+  if (count(world()) == 1 && manager != nullptr && manager->ShouldShowAd()) {
     manager->ShowInterStatialAds(0, world().scenes().activeScene().name + "_inter", {}, 0);
-    Invoke("NextInovek", kBreakDelay);
+    Invoke("NextInovek", kPlan.breakDelay);
   } else {
     NextInovek();
   }
@@ -267,40 +273,46 @@ void Scene6::nxt_fun() {
 
 void Scene6::NextInovek() {
   if (auto* icon = AddIcon.get()) icon->SetActive(false);
-  ++count;
+  ++count(world());
   check_count();
 }
 
 void Scene6::check_count() {
-  world().log().Info(std::to_string(count));
+  engine::World& w = world();
+  int& stage = count(w);
+  w.log().Info(std::to_string(stage));
   for (const auto& jar : listofjar)
     if (auto* object = jar.get()) object->SetActive(false);
   for (const auto& panel : listofpanel)
     if (auto* object = panel.get()) object->SetActive(false);
-  switch (count) {
+  switch (stage) {
     case 0:
     case 1:
-      if (auto* jar = kitchen::LiveEntry(*this, listofjar, "listofjar", count))
+      if (auto* jar = kitchen::LiveEntry(*this, listofjar, "listofjar", stage))
         jar->SetActive(true);
-      Invoke("wait_jar", kJarDelay);
+      Invoke("wait_jar", kPlan.jarDelay);
       break;
     case 2:
-      if (auto* rect = Btnrext.get()) rect->anchoredPosition = {-373, 149};
-      if (auto* holder = Things().Object(0)) world().tweens().MoveLocalX(*holder, 0, Linear(0.2f));
-      if (auto* jar = kitchen::LiveEntry(*this, listofjar, "listofjar", 2)) jar->SetActive(true);
+      if (auto* rect = Btnrext.get()) rect->anchoredPosition = kPlan.creamButtonAt;
+      if (auto* holder = Things().Object(Thing::holder))
+        w.tweens().MoveLocalX(*holder, 0, Linear(kPlan.creamHolderSeconds));
+      Jars().SetActive(Jar::creamJar, true);
       break;
     case 3: {
-      value = 0;
-      count = 0;
-      const int layers[4] = {4, 1, 3, 5};
-      for (std::size_t i = 0; i < moveobj.size(); ++i) {
-        auto* layer = Layer(layers[i]);
-        moveobj[i] = layer ? layer->sprite : nullptr;
+      value(w) = 0;
+      stage = 0;
+      // The finished cake, layer by layer, for the packing.
+      const Thing layers[] = {Thing::cake, Thing::shapeLayer, Thing::decoLayer, Thing::creamLayer};
+      auto& cake = moveobj(w);
+      for (std::size_t i = 0; i < cake.size(); ++i) {
+        auto* layer = Things().Get<engine::SpriteRenderer>(layers[i]);
+        cake[i] = layer ? layer->sprite : nullptr;
       }
-      if (auto* particles = Things().Get<engine::ParticleSystem>(8)) particles->Play();
-      PlaySound(9);
+      Run::Of(w).Reach(Run::Stage::Decorated);
+      Things().PlayParticles(Thing::doneBurst);
+      Things().PlaySound(Thing::doneSnd);
       if (auto* back = BackBtn.get()) back->interactable = false;
-      Invoke("wait_load", kLoadDelay);
+      Invoke("wait_load", kPlan.loadDelay);
       break;
     }
     default:
@@ -309,36 +321,14 @@ void Scene6::check_count() {
 }
 
 void Scene6::wait_jar() {
-  if (auto* panel = kitchen::LiveEntry(*this, listofpanel, "listofpanel", count))
+  if (auto* panel = kitchen::LiveEntry(*this, listofpanel, "listofpanel", count(world())))
     panel->SetActive(true);
 }
 
 void Scene6::wait_load() {
-  LoadingInGame::sceneToBeLoad = kNextScene;
+  LoadingInGame::sceneToBeLoad(world()) = kNextScene;
   world().scenes().LoadScene(LoadingInGame::kSceneName);
   world().log().Info("end Scene 6");
-}
-
-// ---- Slots ------------------------------------------------------------------------------
-
-kitchen::Slots Scene6::Things() const {
-  return kitchen::Slots(*this, listofthings, kThings);
-}
-
-void Scene6::Show(int slot, bool shown) const {
-  if (auto* object = Things().Object(slot)) object->SetActive(shown);
-}
-
-engine::SpriteRenderer* Scene6::Layer(int slot) const {
-  return Things().Get<engine::SpriteRenderer>(slot);
-}
-
-void Scene6::PlaySound(int slot) const {
-  if (auto* source = Things().Get<engine::AudioSource>(slot)) source->Play();
-}
-
-void Scene6::StopSound(int slot) const {
-  if (auto* source = Things().Get<engine::AudioSource>(slot)) source->Stop();
 }
 
 void RegisterScene6(engine::Registry& registry) {

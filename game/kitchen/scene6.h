@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/scene_state.h"
+#include "game/kitchen/slots.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -24,15 +24,71 @@ struct Sprite;
 
 namespace game {
 
-namespace kitchen {
-class Slots;
-}
+// The stages, the options, and the waits, places and fades of one option's sequence.
+struct Scene6Plan {
+  int cakeKinds = 6;        // the option lists cover a sixth kind, which the draw never gives
+  int options = 6;          // shapes 0-5, decorations 6-11
+  float jarDelay = 1.2f;    // from a stage's jar to its panel
+  float breakDelay = 1.2f;  // the ad break after the decoration, before the cream
+  float loadDelay = 2.5f;   // from the finished cake to the hand-over
+  engine::Vector2 creamButtonAt{-373, 149};  // where Btnrext goes for the cream stage
+  float creamHolderSeconds = 0.2f;           // the holder slides back to x = 0 for it
+  // One option: the dispenser drops and the holder slides under it,
+  float dispenserDown = -0.77f;
+  float dropSeconds = 0.2f;
+  float fadedOut = 1.8f;  // the old layer fades out,
+  float putOn = 0.5f;     // the new one is put on, unseen,
+  float fadedIn = 2.5f;   // and fades in;
+  float raised = 0.5f;    // the dispensers rise,
+  float raiseSeconds = 0.2f;
+  float slidBack = 0.5f;  // the holder slides back, and the next choice is open
+  float backSeconds = 0.3f;
+  float fadeOutStep = 0.05f;  // alpha down by this every fadeOutWait s
+  float fadeOutWait = 0.01f;
+  float fadeInStep = 0.05f;  // alpha up by this every fadeInWait s
+  float fadeInWait = 0.1f;
+  float fadeTweenSeconds = 2;  // fadein_fun's tween to transparent
+};
 
-// The stage counter `count` (0 shape, 1 decoration, 2 cream, 3 done) comes from Scene6State,
-// which the decoration scene's back button reads.
-class Scene6 : public engine::Component, public Scene6State {
+class Scene6 : public engine::Component {
  public:
   using Sprites = std::vector<const engine::Sprite*>;
+
+  // The slots of `listofthings`, named after the scene's objects.
+  enum class Thing : std::size_t {
+    holder = 0,      // the cake holder, which slides under the dispenser heads
+    shapeLayer = 1,  // the cake's layers: shape, (2: the next button), decoration, the cake,
+    next = 2,        // the cream (hidden until a cream is chosen)
+    decoLayer = 3,
+    cake = 4,
+    creamLayer = 5,
+    shapeSnd = 6,  // the two stages' sounds
+    decoSnd = 7,
+    doneBurst = 8,  // the completion burst and its sound
+    doneSnd = 9,
+  };
+  static constexpr std::array<kitchen::SlotSpec<Thing>, 10> kThings{{
+      {Thing::holder, "holder", kitchen::Holds::Object},
+      {Thing::shapeLayer, "shapeLayer", kitchen::Holds::SpriteRenderer},
+      {Thing::next, "next", kitchen::Holds::Button},
+      {Thing::decoLayer, "decoLayer", kitchen::Holds::SpriteRenderer},
+      {Thing::cake, "cake", kitchen::Holds::SpriteRenderer},
+      {Thing::creamLayer, "creamLayer", kitchen::Holds::SpriteRenderer},
+      {Thing::shapeSnd, "shapeSnd", kitchen::Holds::AudioSource},
+      {Thing::decoSnd, "decoSnd", kitchen::Holds::AudioSource},
+      {Thing::doneBurst, "doneBurst", kitchen::Holds::ParticleSystem},
+      {Thing::doneSnd, "doneSnd", kitchen::Holds::AudioSource},
+  }};
+  // The slots of `listofjar`, one for each stage: the machines of the shape and decoration
+  // and the cream jar, animated while they wait.
+  enum class Jar : std::size_t { shapeMachine = 0, decoMachine = 1, creamJar = 2 };
+  static constexpr std::array<kitchen::SlotSpec<Jar>, 3> kJars{{
+      {Jar::shapeMachine, "shapeMachine", kitchen::Holds::Animator},
+      {Jar::decoMachine, "decoMachine", kitchen::Holds::Animator},
+      {Jar::creamJar, "creamJar", kitchen::Holds::Animator},
+  }};
+
+  static constexpr Scene6Plan kPlan{};
 
   Sprites listofcake;  // by cake kind
   // Six shape and six decoration options for each cake kind 0 to 5.
@@ -49,25 +105,19 @@ class Scene6 : public engine::Component, public Scene6State {
   std::vector<engine::Ref<engine::GameObject>> listofmachine_obj;
   std::vector<float> listofcake_pos;
   std::vector<engine::Ref<engine::ParticleSystem>> listofpart;
-  // 0 cake holder, 1 shape layer, 2 next button, 3 decoration layer, 4 cake, 5 cream layer,
-  // 6 and 7 the two stages' sounds, 8 completion particles, 9 completion sound.
   std::vector<engine::Ref<engine::GameObject>> listofthings;
   engine::Ref<engine::RectTransform> Btnrext;  // moved when the cream stage begins
   engine::Ref<engine::Button> BackBtn;
   engine::Ref<engine::GameObject> AddIcon;  // optional, hidden at every stage change
 
-  // The option value of the last machine press.
-  static inline int value = 0;
-  // The layer the fade routines work on.
-  static inline engine::Ref<engine::GameObject> fadeout_obj;
-  // The finished cake for the packing scene: cake, shape, decoration, cream.
-  static inline std::array<const engine::Sprite*, 4> moveobj{};
-
-  static constexpr int kOptions = 6;
-  static constexpr float kDispenserDown = -0.77f;
-  static constexpr float kJarDelay = 1.2f;
-  static constexpr float kBreakDelay = 1.2f;
-  static constexpr float kLoadDelay = 2.5f;
+  // Kept by the run: the stage (0 shape, 1 decoration, 2 cream, 3 done), which the scene's
+  // back button reads too; the option value of the last machine press; the layer the fade
+  // routines work on; the finished cake for the packing scene (cake, shape, decoration,
+  // cream).
+  static int& count(engine::World& world);
+  static int& value(engine::World& world);
+  static engine::Ref<engine::GameObject>& fadeout_obj(engine::World& world);
+  static std::array<const engine::Sprite*, 4>& moveobj(engine::World& world);
 
   void Awake() override;
   void Start() override;
@@ -94,16 +144,11 @@ class Scene6 : public engine::Component, public Scene6State {
   // The run's twelve options: shapes 0-5, decorations 6-11; empty for an unknown cake kind.
   const std::array<const engine::Sprite*, 12>& options() const { return arrofshape; }
 
-  static void ResetStatics();
-
  private:
-  kitchen::Slots Things() const;
-  void Show(int slot, bool shown) const;
+  kitchen::Slots<Thing> Things() const { return {*this, listofthings, "listofthings"}; }
+  kitchen::Slots<Jar> Jars() const { return {*this, listofjar, "listofjar"}; }
   const Sprites* ShapesOf(int kind) const;
   const Sprites* DecorationsOf(int kind) const;
-  engine::SpriteRenderer* Layer(int slot) const;
-  void PlaySound(int slot) const;
-  void StopSound(int slot) const;
   void MoveDispensers(float duration);
 
   std::array<const engine::Sprite*, 12> arrofshape{};

@@ -1,9 +1,9 @@
 // The packing scene's controllers.
 #include "game/kitchen/scene7.h"
 
+#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene6.h"
-#include "game/kitchen/slots.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/render.h"
@@ -13,44 +13,43 @@
 
 namespace game {
 
-namespace {
-
-constexpr const char* kThings = "listofthings";
-
-}  // namespace
-
 // ---- Scene7 -----------------------------------------------------------------------------
 
+int& Scene7::value(engine::World& world) {
+  return Run::Of(world).boxDesign;
+}
+
+int& Scene7::count(engine::World& world) {
+  return Run::Of(world).closingSteps;
+}
+
 void Scene7::Awake() {
-  const kitchen::Slots layers(*this, listofcakeobj, "listofcakeobj");
-  for (std::size_t i = 0; i < Scene6::moveobj.size(); ++i)
-    if (auto* layer = layers.Get<engine::SpriteRenderer>(i)) layer->sprite = Scene6::moveobj[i];
+  const kitchen::Slots<CakeLayer> layers(*this, listofcakeobj, "listofcakeobj");
+  const auto& cake = Scene6::moveobj(world());
+  for (const auto& spec : kCakeLayers)
+    layers.SetSprite(spec.slot, cake[static_cast<std::size_t>(spec.slot)]);
 }
 
 void Scene7::Start() {
   world().log().Info(" Scene 7 start ");
-  Invoke("wait_hand", kHandDelay);
+  Invoke("wait_hand", kPlan.handDelay);
 }
 
 void Scene7::wait_hand() {
-  Renderer(14, true);
+  Things().ShowSprite(Thing::designHint, true);
 }
 
 void Scene7::FixedUpdate() {
-  if (count != 2) return;
-  count = 0;
-  Show(6, true);
-  Show(13, true);
+  int& steps = count(world());
+  if (steps != kPlan.closingSteps) return;
+  steps = 0;
+  Things().SetActive(Thing::boxClosed, true);
+  Things().SetActive(Thing::giftPanel1, true);
 }
 
 void Scene7::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots layers(*this, listofcakeobj, "listofcakeobj");
-  for (int layer = 0; layer < 4; ++layer) layers.Expect<engine::SpriteRenderer>(problems, layer);
-  const kitchen::Slots things = Things();
-  for (int slot : {0, 1, 7, 9, 13}) things.ExpectObject(problems, slot);
-  for (int slot : {2, 3, 4, 5, 6, 8, 10, 12, 14})
-    things.Expect<engine::SpriteRenderer>(problems, slot);
-  things.Expect<engine::BoxCollider>(problems, 11);
+  kitchen::Slots<CakeLayer>(*this, listofcakeobj, "listofcakeobj").Check(problems, kCakeLayers);
+  Things().Check(problems, kThings);
   // Every part list has a picture for each design of the first.
   const std::pair<const Sprites&, const char*> lists[] = {
       {listofbox1, "listofbox1"}, {listofbox2, "listofbox2"}, {listofbox3, "listofbox3"},
@@ -61,75 +60,68 @@ void Scene7::CheckSetup(std::vector<std::string>& problems) const {
 }
 
 void Scene7::btn_click(int val) {
-  value = val;
-  Renderer(14, false);
-  Renderer(10, true);
-  Show(9, true);
-  Draw(8, listofbox0, "listofbox0", val);
-  Draw(5, listofbox1, "listofbox1", val);
-  Draw(4, listofbox2, "listofbox2", val);
-  Draw(6, listofbox3, "listofbox3", val);
-  Draw(2, listofbox5, "listofbox5", val);
-  Draw(3, listofbox6, "listofbox6", val);
+  value(world()) = val;
+  Things().ShowSprite(Thing::designHint, false);
+  Things().ShowSprite(Thing::glow, true);
+  Things().SetActive(Thing::ok, true);
+  Draw(Thing::boxBack, listofbox0, "listofbox0", val);
+  Draw(Thing::flapRightOpen, listofbox1, "listofbox1", val);
+  Draw(Thing::flapLeftOpen, listofbox2, "listofbox2", val);
+  Draw(Thing::boxClosed, listofbox3, "listofbox3", val);
+  Draw(Thing::flapLeftClosed, listofbox5, "listofbox5", val);
+  Draw(Thing::flapRightClosed, listofbox6, "listofbox6", val);
 }
 
 void Scene7::ok_btn() {
-  Renderer(10, false);
-  Renderer(14, false);
-  if (const auto* finished = kitchen::Entry(*this, listofbox4, "listofbox4", value))
-    scrollPanel::moveobj[0] = *finished;
-  Show(7, false);
-  Renderer(12, true);
-  if (auto* box = Things().Get<engine::BoxCollider>(11)) box->SetEnabled(true);
+  Things().ShowSprite(Thing::glow, false);
+  Things().ShowSprite(Thing::designHint, false);
+  if (const auto* finished = kitchen::Entry(*this, listofbox4, "listofbox4", value(world())))
+    scrollPanel::moveobj(world())[Run::kBox] = *finished;
+  Things().SetActive(Thing::designPanel, false);
+  Things().ShowSprite(Thing::cakeHint, true);
+  Things().EnableCollider(Thing::cakeGroup, true);
   // The confirmed box is the first picture of this packing, whatever an earlier packing left
   // half-way: the gifts follow at 1 and 2, and the box closes from its first step.
-  scrollPanel::count = 1;
-  count = 0;
+  scrollPanel::count(world()) = 1;
+  count(world()) = 0;
 }
 
 void Scene7::box_btn(int val) {
+  const auto things = Things();
   if (val == 0) {
-    Show(0, false);
-    Show(2, true);
-    Show(4, false);
+    things.SetActive(Thing::closeLeft, false);
+    things.SetActive(Thing::flapLeftClosed, true);
+    things.SetActive(Thing::flapLeftOpen, false);
   } else if (val == 1) {
-    Show(1, false);
-    Show(3, true);
-    Show(5, false);
+    things.SetActive(Thing::closeRight, false);
+    things.SetActive(Thing::flapRightClosed, true);
+    things.SetActive(Thing::flapRightOpen, false);
   }
-  ++count;
+  ++count(world());
 }
 
-kitchen::Slots Scene7::Things() const {
-  return kitchen::Slots(*this, listofthings, kThings);
-}
-
-void Scene7::Show(int slot, bool shown) const {
-  if (auto* object = Things().Object(slot)) object->SetActive(shown);
-}
-
-void Scene7::Draw(int slot, const Sprites& list, const char* field, int design) {
+void Scene7::Draw(Thing slot, const Sprites& list, const char* field, int design) {
   auto* renderer = Things().Get<engine::SpriteRenderer>(slot);
   const auto* sprite = kitchen::Entry(*this, list, field, design);
   if (renderer && sprite) renderer->sprite = *sprite;
 }
 
-void Scene7::Renderer(int slot, bool enabled) {
-  if (auto* renderer = Things().Get<engine::SpriteRenderer>(slot)) renderer->SetEnabled(enabled);
-}
-
 // ---- scrollPanel ------------------------------------------------------------------------
 
+std::array<const engine::Sprite*, 3>& scrollPanel::moveobj(engine::World& world) {
+  return Run::Of(world).packing;
+}
+
+int& scrollPanel::count(engine::World& world) {
+  return Run::Of(world).packed;
+}
+
 void scrollPanel::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots things = Things();
-  things.Expect<engine::SpriteRenderer>(problems, 0);
-  things.ExpectObject(problems, 1);
-  things.Expect<engine::SpriteRenderer>(problems, 2);
-  const kitchen::Slots panels(*this, listofscrolbar, "listofscrolbar");
-  panels.ExpectObject(problems, 1);
-  panels.ExpectObject(problems, 2);
-  const kitchen::Slots options(*this, listofbtn, "listofbtn");
-  for (std::size_t i = 0; i < listofbtn.size(); ++i) options.Expect<engine::Image>(problems, i);
+  Things().Check(problems, kThings);
+  Panels().Check(problems, kPanels);
+  const kitchen::SlotList options(*this, listofbtn, "listofbtn");
+  for (std::size_t i = 0; i < listofbtn.size(); ++i)
+    options.CheckAt(problems, i, "an option", kitchen::Holds::Image);
 }
 
 void scrollPanel::SceneTargets(std::vector<std::string>& scenes) const {
@@ -139,45 +131,44 @@ void scrollPanel::SceneTargets(std::vector<std::string>& scenes) const {
 void scrollPanel::btn_click(int val) {
   for (const auto& object : listofobj_false)
     if (auto* o = object.get()) o->SetActive(false);
-  const kitchen::Slots things = Things();
-  auto* shown = things.Get<engine::SpriteRenderer>(0);
+  const auto things = Things();
+  auto* shown = things.Get<engine::SpriteRenderer>(Thing::giftShown);
   const engine::Image* option = nullptr;
   if (val >= 0)
-    option = kitchen::Slots(*this, listofbtn, "listofbtn")
-                 .Get<engine::Image>(static_cast<std::size_t>(val));
+    option = kitchen::SlotList(*this, listofbtn, "listofbtn")
+                 .GetAt<engine::Image>(static_cast<std::size_t>(val));
   else
     kitchen::ReportEntry(*this, "listofbtn", val);
   if (shown && option) shown->sprite = option->sprite;
-  for (int slot : {0, 1})
-    if (auto* object = things.Object(slot)) object->SetActive(true);
-  if (auto* picked = things.Get<engine::SpriteRenderer>(2)) picked->SetEnabled(true);
+  things.SetActive(Thing::giftShown, true);
+  things.SetActive(Thing::giftSparkle, true);
+  things.ShowSprite(Thing::giftRing, true);
 }
 
 void scrollPanel::ok_fun() {
-  const kitchen::Slots things = Things();
-  if (auto* picked = things.Get<engine::SpriteRenderer>(2)) picked->SetEnabled(false);
-  if (count < 0 || count >= static_cast<int>(moveobj.size())) {
+  engine::World& w = world();
+  const auto things = Things();
+  things.ShowSprite(Thing::giftRing, false);
+  auto& pictures = moveobj(w);
+  int& next = count(w);
+  if (next < 0 || next >= static_cast<int>(pictures.size())) {
     // Only three pictures: a confirmation past them stores nothing.
-    world().log().Warning("scrollPanel: no picture " + std::to_string(count) +
-                          " to fill; the pick is not stored");
+    w.log().Warning("scrollPanel: no picture " + std::to_string(next) +
+                    " to fill; the pick is not stored");
     return;
   }
-  const auto* shown = things.Get<engine::SpriteRenderer>(0);
-  moveobj[static_cast<std::size_t>(count)] = shown ? shown->sprite : nullptr;
-  const kitchen::Slots panels(*this, listofscrolbar, "listofscrolbar");
-  if (auto* panel = panels.Object(static_cast<std::size_t>(count))) panel->SetActive(false);
-  if (count == 1)
-    if (auto* panel = panels.Object(2)) panel->SetActive(true);
-  ++count;
-  world().log().Info("count =" + std::to_string(count));
-  if (count == static_cast<int>(moveobj.size())) {
-    count = 0;
-    Scene7::count = 0;
+  const auto* shown = things.Get<engine::SpriteRenderer>(Thing::giftShown);
+  pictures[static_cast<std::size_t>(next)] = shown ? shown->sprite : nullptr;
+  if (auto* panel = kitchen::LiveEntry(*this, listofscrolbar, "listofscrolbar", next))
+    panel->SetActive(false);
+  if (next == static_cast<int>(Panel::giftPanel1)) Panels().SetActive(Panel::giftPanel2, true);
+  ++next;
+  w.log().Info("count =" + std::to_string(next));
+  if (next == static_cast<int>(pictures.size())) {
+    next = 0;
+    Scene7::count(w) = 0;
+    Run::Of(w).Reach(Run::Stage::Packed);
   }
-}
-
-kitchen::Slots scrollPanel::Things() const {
-  return kitchen::Slots(*this, listofthings, kThings);
 }
 
 void scrollPanel::wait_nxt() {

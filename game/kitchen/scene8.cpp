@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "game/album/album.h"
+#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
-#include "game/kitchen/scene6.h"
 #include "game/kitchen/scene7.h"
-#include "game/kitchen/slots.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/render.h"
@@ -17,17 +17,17 @@
 namespace game {
 
 void Scene8::Awake() {
-  const kitchen::Slots pictures(*this, listofbox, "listofbox");
-  for (std::size_t i = 0; i < scrollPanel::moveobj.size(); ++i)
-    if (auto* picture = pictures.Get<engine::SpriteRenderer>(i))
-      picture->sprite = scrollPanel::moveobj[i];
+  const auto& packing = scrollPanel::moveobj(world());
+  for (const auto& spec : kPictures)
+    Pictures().SetSprite(spec.slot, packing[static_cast<std::size_t>(spec.slot)]);
 }
 
 void Scene8::Start() {
-  world().prefs().SetInt(kReachedPreference, 1);
+  world().prefs().SetInt(keys::kInAppRateing, 1);
   for (const auto& character : listofchar)
     if (auto* object = character.get()) object->SetActive(false);
-  if (auto* character = kitchen::LiveEntry(*this, listofchar, "listofchar", Scene1::char_value))
+  if (auto* character =
+          kitchen::LiveEntry(*this, listofchar, "listofchar", Scene1::char_value(world())))
     character->SetActive(true);
   KeepInAlbum();
 }
@@ -37,21 +37,21 @@ void Scene8::KeepInAlbum() const {
   // thread; a finale reached without a cake (a scene loaded on its own) keeps nothing.
   auto* pictures = world().service<album::Album>();
   if (!pictures) return;
-  const album::Cake cake{
-      Scene6::moveobj, scrollPanel::moveobj[0], {scrollPanel::moveobj[1], scrollPanel::moveobj[2]}};
-  const bool any = cake.box || cake.items[0] || cake.items[1] ||
-                   std::any_of(cake.layers.begin(), cake.layers.end(),
-                               [](const engine::Sprite* s) { return s != nullptr; });
+  const Run& run = Run::Of(world());
+  const album::Cake cake{run.cakeLayers,
+                         run.packing[Run::kBox],
+                         {run.packing[Run::kFirstGift], run.packing[Run::kSecondGift]}};
+  const auto some = [](const auto& sprites) {
+    return std::any_of(sprites.begin(), sprites.end(),
+                       [](const engine::Sprite* s) { return s != nullptr; });
+  };
+  const bool any = cake.box || some(cake.items) || some(cake.layers);
   if (any) pictures->Keep(cake);
 }
 
 void Scene8::CheckSetup(std::vector<std::string>& problems) const {
-  const kitchen::Slots pictures(*this, listofbox, "listofbox");
-  for (int picture = 0; picture < 3; ++picture)
-    pictures.Expect<engine::SpriteRenderer>(problems, picture);
-  const kitchen::Slots characters(*this, listofchar, "listofchar");
-  for (int character = 0; character < Scene1::kCharacters; ++character)
-    characters.ExpectObject(problems, character);
+  Pictures().Check(problems, kPictures);
+  kitchen::ExpectCharacters(*this, listofchar, problems);
 }
 
 void RegisterScene8(engine::Registry& registry) {

@@ -1,18 +1,23 @@
-// The numbered slots of a baking-scene controller's object lists: what each slot must hold,
-// checked by `--check-scenes`, and reads that log a missing slot and let the caller skip its
-// action at run time.
+// The numbered slots of a baking-scene controller's object lists, by name. Each controller
+// names its slots after the ids its scene file puts there (an enumeration whose values are the
+// slot numbers) and lists, in one table, what each slot must hold; the scene check reads the
+// same table. The reads log a missing part and let the caller skip its action at run time.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/audio.h"
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
-#include "platform/engine/render.h"
 #include "platform/engine/world.h"
+
+namespace engine {
+class AudioSource;
+class SpriteRenderer;
+}  // namespace engine
 
 namespace game::kitchen {
 
@@ -25,87 +30,111 @@ std::string TypeNameOf(const engine::World& world) {
   return info ? info->name : "component";
 }
 
-// One list field of a controller, read slot by slot.
-class Slots {
+// What a slot must hold: any object, or an object with a component of one of these types.
+enum class Holds {
+  Object,
+  SpriteRenderer,
+  AudioSource,
+  ParticleSystem,
+  Animator,
+  Button,
+  BoxCollider,
+  Image,
+  NextButton,  // the next-button component (nxt_btn)
+};
+
+// One slot of a controller's list: its number (the enumeration's value), the id of what the
+// scene file puts there, and what it must hold.
+template <class Slot>
+struct SlotSpec {
+  Slot slot;
+  std::string_view id;
+  Holds holds;
+};
+
+// One list field of a controller, read by slot number: what the named slots below are made of.
+class SlotList {
  public:
-  Slots(const engine::Component& owner, const ObjectList& list, std::string_view field)
+  SlotList(const engine::Component& owner, const ObjectList& list, std::string_view field)
       : owner_(owner), list_(list), field_(field) {}
 
   // The live object in the slot; nullptr, with an error in the log, when there is none.
-  engine::GameObject* Object(std::size_t index) const {
-    if (index < list_.size())
-      if (auto* object = list_[index].get()) return object;
-    Report(index, "is empty");
-    return nullptr;
-  }
-
+  engine::GameObject* ObjectAt(std::size_t index) const;
   // The slot object's component of type T; nullptr, with an error in the log, when missing.
   template <class T>
-  T* Get(std::size_t index) const {
-    engine::GameObject* object = Object(index);
+  T* GetAt(std::size_t index) const {
+    engine::GameObject* object = ObjectAt(index);
     if (!object) return nullptr;
     if (T* component = object->GetComponent<T>()) return component;
     Report(index, "has no " + TypeNameOf<T>(owner_.world()));
     return nullptr;
   }
-
-  // The common actions on a slot; each logs and does nothing when the slot lacks its part.
-  void SetActive(std::size_t index, bool active) const {
-    if (auto* object = Object(index)) object->SetActive(active);
-  }
-  void ShowSprite(std::size_t index, bool shown) const {
-    if (auto* renderer = Get<engine::SpriteRenderer>(index)) renderer->SetEnabled(shown);
-  }
-  void PlaySound(std::size_t index) const {
-    if (auto* source = Get<engine::AudioSource>(index)) source->Play();
-  }
-
-  // Scene checks: the slot must hold an object, or an object with a component of type T.
-  void ExpectObject(std::vector<std::string>& problems, std::size_t index) const {
-    if (index >= list_.size() || !list_[index].live())
-      problems.push_back(Where(index) + " is empty");
-  }
-  template <class T>
-  void Expect(std::vector<std::string>& problems, std::size_t index) const {
-    if (index >= list_.size() || !list_[index].live())
-      problems.push_back(Where(index) + " is empty (it needs a " + TypeNameOf<T>(owner_.world()) +
-                         ")");
-    else if (!list_[index]->GetComponent<T>())
-      problems.push_back(Where(index) + " has no " + TypeNameOf<T>(owner_.world()));
-  }
+  void SetActiveAt(std::size_t index, bool active) const;
+  void ShowSpriteAt(std::size_t index, bool shown) const;
+  void SetSpriteAt(std::size_t index, const engine::Sprite* sprite) const;
+  void PlaySoundAt(std::size_t index) const;
+  void StopSoundAt(std::size_t index) const;
+  void PlayParticlesAt(std::size_t index) const;
+  void StopParticlesAt(std::size_t index) const;
+  void EnableAnimatorAt(std::size_t index, bool enabled) const;
+  void EnableColliderAt(std::size_t index, bool enabled) const;
+  void ClickableAt(std::size_t index, bool clickable) const;
+  // The scene check of one slot: it holds what it must ("listofthings slot 14 (cake) has no
+  // SpriteRenderer").
+  void CheckAt(std::vector<std::string>& problems, std::size_t index, std::string_view id,
+               Holds holds) const;
 
  private:
-  std::string Where(std::size_t index) const {
-    return std::string(field_) + " slot " + std::to_string(index);
-  }
-  void Report(std::size_t index, const std::string& problem) const {
-    owner_.world().log().Error(std::string(owner_.typeName()) + " on '" +
-                               owner_.gameObject().name() + "': " + Where(index) + " " + problem +
-                               "; skipped");
-  }
+  void Report(std::size_t index, const std::string& problem) const;
 
   const engine::Component& owner_;
   const ObjectList& list_;
   std::string_view field_;
 };
 
+// The same list read by the controller's slot names: `Slot` is an enumeration whose values
+// are the slot numbers. Each action logs and does nothing when the slot lacks its part.
+template <class Slot>
+class Slots : private SlotList {
+ public:
+  using SlotList::SlotList;
+
+  engine::GameObject* Object(Slot slot) const { return ObjectAt(Index(slot)); }
+  template <class T>
+  T* Get(Slot slot) const {
+    return GetAt<T>(Index(slot));
+  }
+  void SetActive(Slot slot, bool active) const { SetActiveAt(Index(slot), active); }
+  void ShowSprite(Slot slot, bool shown) const { ShowSpriteAt(Index(slot), shown); }
+  void SetSprite(Slot slot, const engine::Sprite* sprite) const {
+    SetSpriteAt(Index(slot), sprite);
+  }
+  void PlaySound(Slot slot) const { PlaySoundAt(Index(slot)); }
+  void StopSound(Slot slot) const { StopSoundAt(Index(slot)); }
+  void PlayParticles(Slot slot) const { PlayParticlesAt(Index(slot)); }
+  void StopParticles(Slot slot) const { StopParticlesAt(Index(slot)); }
+  void EnableAnimator(Slot slot, bool enabled) const { EnableAnimatorAt(Index(slot), enabled); }
+  void EnableCollider(Slot slot, bool enabled) const { EnableColliderAt(Index(slot), enabled); }
+  // Whether the slot's button reacts to presses (it stays in view either way).
+  void Clickable(Slot slot, bool clickable) const { ClickableAt(Index(slot), clickable); }
+
+  // The scene check: every slot of `table` holds what it must.
+  void Check(std::vector<std::string>& problems, std::span<const SlotSpec<Slot>> table) const {
+    for (const auto& spec : table) CheckAt(problems, Index(spec.slot), spec.id, spec.holds);
+  }
+
+ private:
+  static std::size_t Index(Slot slot) { return static_cast<std::size_t>(slot); }
+};
+
 // A scene completed before shows its next button from the start: at x = 602 on the canvas
 // (the local position of a UI element moves it there, see ui.h), at its own height.
 inline constexpr float kNextButtonX = 602;
-inline void PlaceNextButton(engine::GameObject& button) {
-  auto& at = button.transform().localPosition;
-  at = {kNextButtonX, at.y, 0};
-}
+void PlaceNextButton(engine::GameObject& button);
 
 // Scene checks of single fields: set, and holding what the controller uses.
-inline void ExpectSet(std::vector<std::string>& problems, bool set, std::string_view field) {
-  if (!set) problems.push_back(std::string(field) + " is not set");
-}
-inline void ExpectAtLeast(std::vector<std::string>& problems, std::size_t size, std::size_t needed,
-                          std::string_view field, std::string_view what) {
-  if (size < needed)
-    problems.push_back(std::string(field) + " has " + std::to_string(size) + " entries; it needs " +
-                       std::to_string(needed) + " (" + std::string(what) + ")");
-}
+void ExpectSet(std::vector<std::string>& problems, bool set, std::string_view field);
+void ExpectAtLeast(std::vector<std::string>& problems, std::size_t size, std::size_t needed,
+                   std::string_view field, std::string_view what);
 
 }  // namespace game::kitchen

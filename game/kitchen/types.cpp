@@ -1,4 +1,4 @@
-// Registration of the baking scenes' controllers and the reset of their statics.
+// Registration of the baking scenes' controllers.
 #include "game/kitchen/types.h"
 
 #include "game/kitchen/scene1.h"
@@ -22,17 +22,6 @@ void RegisterKitchenTypes(engine::Registry& registry) {
   RegisterScene6(registry);
   RegisterScene7(registry);
   RegisterScene8(registry);
-}
-
-void ResetKitchenState() {
-  Scene1::cake_value = 0;
-  Scene1::char_value = 0;
-  s4btn::value = 0;
-  Scene6::ResetStatics();
-  Scene7::value = 0;
-  Scene7::count = 0;
-  scrollPanel::moveobj = {};
-  scrollPanel::count = 0;
 }
 
 }  // namespace game

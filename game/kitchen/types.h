@@ -1,5 +1,4 @@
-// The baking scenes' controllers, registered for scene files and calls by name, and the reset
-// of their cross-scene statics (a new run in the same process, as tests make).
+// The baking scenes' controllers, registered for scene files and calls by name.
 #pragma once
 
 namespace engine {
@@ -9,6 +8,5 @@ class Registry;
 namespace game {
 
 void RegisterKitchenTypes(engine::Registry& registry);
-void ResetKitchenState();
 
 }  // namespace game

@@ -8,7 +8,7 @@
 namespace game {
 
 void SceneMusic::Start() {
-  if (auto* manager = SoundManager::Instance.get())
+  if (auto* manager = engine::InstanceIn(SoundManager::Instance, world()))
     manager->SoundLoopObject(loop);
   else
     world().log().Warning("SceneMusic on '" + gameObject().name() +

@@ -17,15 +17,16 @@ engine::Ref<SoundManager> SoundManager::Instance;
 namespace {
 
 // Effects play at the game manager's level; before one exists, at full level.
-float SfxLevel() {
-  if (const GameManager* manager = GameManager::Instance.get()) return manager->SfxSoundLevel;
+float SfxLevel(engine::World& world) {
+  if (const GameManager* manager = engine::InstanceIn(GameManager::Instance, world))
+    return manager->SfxSoundLevel;
   return 1;
 }
 
 }  // namespace
 
 void SoundManager::Awake() {
-  if (Instance.live() && Instance.get() != this) {
+  if (auto* earlier = engine::InstanceIn(Instance, world()); earlier && earlier != this) {
     world().Destroy(gameObject());
     return;
   }
@@ -41,7 +42,7 @@ void SoundManager::ApplyStoredSwitch() {
   // Only "off" is applied: a game never switched keeps the switch's starting state (on, and
   // the master volume untouched) until somebody switches.
   if (!keys::NotZero(world().prefs(), keys::kSoundOnOffSettingPanel)) return;
-  SOUNDBTN::val = 0;
+  SOUNDBTN::val(world()) = 0;
   world().audio().SetMasterVolume(0);
   world().log().Info(
       "SoundManager: the settings' stored sound switch is off; the game starts silent");
@@ -114,7 +115,7 @@ void SoundManager::BackgroundSoundOf() {
 
 void SoundManager::PlayEffect(const engine::Ref<engine::AudioSource>& source,
                               const engine::AudioClip* clip) {
-  if (clip) Utilities::PlaySFX(source, clip, SfxLevel(), false);
+  if (clip) Utilities::PlaySFX(source, clip, SfxLevel(world()), false);
 }
 
 void SoundManager::PlayButtonClickSound() {

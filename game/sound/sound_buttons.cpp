@@ -2,6 +2,7 @@
 #include "game/sound/sound_buttons.h"
 
 #include "game/flow/game_manager.h"
+#include "game/flow/run.h"
 #include "game/interaction/utilities.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/audio.h"
@@ -11,7 +12,9 @@
 
 namespace game {
 
-int SOUNDBTN::val = SOUNDBTN::kNeverSwitched;
+int& SOUNDBTN::val(engine::World& world) {
+  return Run::Of(world).soundSwitch;
+}
 
 namespace {
 void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
@@ -32,20 +35,21 @@ void SOUNDBTN::ShowFace(bool on) {
 }
 
 void SOUNDBTN::Start() {
-  if (val == 1 || val == kNeverSwitched)
+  const int state = val(world());
+  if (state == 1 || state == kNeverSwitched)
     ShowFace(true);
-  else if (val == 0)
+  else if (state == 0)
     ShowFace(false);
 }
 
 void SOUNDBTN::SoundOff() {
-  val = 0;
+  val(world()) = 0;
   world().audio().SetMasterVolume(0);
   ShowFace(false);
 }
 
 void SOUNDBTN::SoundOn() {
-  val = 1;
+  val(world()) = 1;
   world().audio().SetMasterVolume(1);
   ShowFace(true);
 }
@@ -69,7 +73,7 @@ void SoundOfWhenPopUpOpen::Start() {
 }
 
 void SoundOfWhenPopUpOpen::Update() {
-  const GameManager* manager = GameManager::Instance.get();
+  const GameManager* manager = engine::InstanceIn(GameManager::Instance, world());
   if (manager && source_) source_->mute = manager->isSoundOf;
 }
 

@@ -18,7 +18,7 @@ namespace game {
 // state is the master volume. The settings panel sets both too. Nothing here is stored.
 class SOUNDBTN : public engine::Component {
  public:
-  static int val;
+  static int& val(engine::World& world);  // kept by the run
   static constexpr int kNeverSwitched = 2;
 
   engine::Ref<engine::GameObject> soundOnBtn;

@@ -1,4 +1,4 @@
-// Registration of this folder's component types and the reset of its statics.
+// Registration of this folder's component types.
 #include "game/sound/types.h"
 
 #include "game/sound/scene_music.h"
@@ -12,11 +12,6 @@ void RegisterSoundTypes(engine::Registry& registry) {
   RegisterSoundManager(registry);
   RegisterSoundButtons(registry);
   RegisterSceneMusic(registry);
-}
-
-void ResetSoundState() {
-  SOUNDBTN::val = SOUNDBTN::kNeverSwitched;
-  SoundManager::Instance.Reset();
 }
 
 }  // namespace game

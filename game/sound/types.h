@@ -1,5 +1,4 @@
-// The component types of this folder, registered for scene files and calls by name, and
-// the reset of its cross-scene statics (a new run in the same process, as tests make).
+// The component types of this folder, registered for scene files and calls by name.
 #pragma once
 
 namespace engine {
@@ -9,6 +8,5 @@ class Registry;
 namespace game {
 
 void RegisterSoundTypes(engine::Registry& registry);
-void ResetSoundState();
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// Registration of the consent layer's component types and the reset of its statics.
+// Registration of the consent layer's component types.
 #include "monetization/consent/types.h"
 
 #include "monetization/consent/admob_consent_controller.h"
@@ -15,10 +15,6 @@ void RegisterConsentTypes(engine::Registry& registry) {
       .Field("SettingsBtn", &ConsentPreferences::SettingsBtn)
       .Op("OpenSettings", &ConsentPreferences::OpenSettings)
       .Op("SetActiveBtn", &ConsentPreferences::SetActiveBtn);
-}
-
-void ResetConsentState() {
-  // The consent outcomes live in the preferences; nothing of this folder is static.
 }
 
 }  // namespace monetization

@@ -1,4 +1,4 @@
-// Registration of the consent layer's component types and the reset of its statics.
+// Registration of the consent layer's component types.
 #pragma once
 
 namespace engine {
@@ -8,6 +8,5 @@ class Registry;
 namespace monetization {
 
 void RegisterConsentTypes(engine::Registry& registry);
-void ResetConsentState();
 
 }  // namespace monetization

@@ -321,7 +321,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the world adopts the object
   bool kept_ = false;
-  bool adopted_ = false;  // part of the world; detached objects get no callbacks
+  bool adopted_ = false;            // part of the world; detached objects get no callbacks
   std::uint32_t detachedSlot_ = 0;  // its place among the detached objects until adopted
   bool destroying_ = false;
   int scene_ = -1;
@@ -333,6 +333,15 @@ class GameObject final : public Object {
 
 inline Transform& Component::transform() const {
   return gameObject_->transform();
+}
+
+// A long-lived singleton's instance as `world` sees it: the live target when it belongs to
+// `world`, else nullptr. Each world has its own (a test may keep an earlier world open while
+// it starts another), so an instance of another world is no earlier copy.
+template <class T>
+T* InstanceIn(const Ref<T>& instance, const World& world) {
+  T* target = instance.get();
+  return target != nullptr && &target->world() == &world ? target : nullptr;
 }
 
 }  // namespace engine

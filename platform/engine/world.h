@@ -201,6 +201,17 @@ class World {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // State the game keeps while this world runs, one of each type, made (value-initialised)
+  // on first use: what a phone's game keeps in statics for the life of its process, such as
+  // the run's picks and counters. A new world starts with none, so each test starts afresh.
+  // Main thread only.
+  template <class T>
+  T& state() {
+    auto& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // Engine internals used by the scene loader and components.
   Component& AddComponent(GameObject& object, const TypeInfo& type);
   template <class T, class... Args>
@@ -319,12 +330,13 @@ class World {
   // Enabled, not yet started; null: started or left before its Start. Destroyed ones stay
   // until the end of the frame, when the queue drops them before they are freed.
   std::vector<Component*> startQueue_;
-  std::vector<EndOfFrameWork> endOfFrame_;  // in subscription order
+  std::vector<EndOfFrameWork> endOfFrame_;       // in subscription order
   std::vector<EndOfFrameWork> endOfFrameAdded_;  // subscribed during the pass: from the next one
   bool endOfFrameRunning_ = false;
   std::unordered_map<std::type_index, void*> services_;
   Event backgroundWork_;
   Event::Ticket prefsWrites_;  // the preference writer's part of backgroundWork_
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   int nextEndOfFrame_ = 0;
   std::uint64_t hierarchyVersion_ = 0;
   bool hookListsDirty_ = false;

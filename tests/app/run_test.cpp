@@ -35,7 +35,7 @@ class HandOver : public Component {
  public:
   std::string to;
   void OnMouseUp() override {
-    game::LoadingInGame::sceneToBeLoad = to;
+    game::LoadingInGame::sceneToBeLoad(world()) = to;
     world().scenes().LoadScene(game::LoadingInGame::kSceneName);
   }
 };
@@ -145,7 +145,6 @@ TEST_F(RunTest, AutoplayPlaysTheLoadingScenesWalkthroughEachTimeItComes) {
   Write("walkthroughs/LoadingInGame.json", json::array());
   options.autoplay = options.trace = true;
   EXPECT_EQ(RunIt(), 0) << err.str();
-  game::LoadingInGame::sceneToBeLoad = game::LoadingInGame::kInitialTarget;
   std::vector<std::string> scenes;
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);)

@@ -157,9 +157,9 @@ TEST_F(StoreLinksTest, SetsTheLinksAndDeviceFactsAndLastsTheWholeRun) {
   profile.device.memoryMb = 3072;
   Start("https://dovrenna.example/privacy", "market://details?id=");
 
-  EXPECT_EQ(AdsDefination::rates_us, "market://details?id=com.dovrenna.cakes");
-  EXPECT_EQ(AdsDefination::privacy_policy, "https://dovrenna.example/privacy");
-  EXPECT_EQ(AdsDefination::deviceMemory, 3072.0f);
+  EXPECT_EQ(AdsDefination::rates_us(tw().world()), "market://details?id=com.dovrenna.cakes");
+  EXPECT_EQ(AdsDefination::privacy_policy(tw().world()), "https://dovrenna.example/privacy");
+  EXPECT_EQ(AdsDefination::deviceMemory(tw().world()), 3072.0f);
   EXPECT_TRUE(tw()->log().Contains("deviceMemory : 3072"));
   EXPECT_TRUE(tw()->screenNeverSleeps());
   EXPECT_EQ(svc().events().Count("game_analytics", "Initialize"), 1u);
@@ -205,8 +205,8 @@ TEST(StoreLinksAddressTest, OnlyWebPolicyAndMarketStoreAddressesBecomeLinks) {
     services::Services& svc = serviced.services();
     tw.LoadSceneText("Startup", LinksScene(c.privacy, c.store));
 
-    EXPECT_EQ(AdsDefination::privacy_policy, c.wantPrivacy);
-    EXPECT_EQ(AdsDefination::rates_us, c.wantStore);
+    EXPECT_EQ(AdsDefination::privacy_policy(tw.world()), c.wantPrivacy);
+    EXPECT_EQ(AdsDefination::rates_us(tw.world()), c.wantStore);
     const bool refused = c.wantPrivacy.empty() || c.wantStore.empty();
     bool errorLogged = false;
     for (const auto& line : tw->log().Lines())

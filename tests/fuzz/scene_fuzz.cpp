@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "monetization/ads/types.h"
+#include "monetization/base/types.h"
 #include "platform/backend/headless.h"
 #include "platform/engine/json_input.h"
 #include "platform/engine/registry.h"
@@ -22,6 +24,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The ads layer's process-wide statics as a new program finds them; the rest of what a run
+// keeps belongs to its world.
+void StartNewProgram() {
+  monetization::ResetBaseState();
+  monetization::ResetAdsState();
+}
 
 // A scene or prefab expands to at most this many objects (the loader's cap).
 constexpr std::size_t kMaxObjects = 10000;
@@ -78,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shared.resources.AddPrefab("Fuzz/Input", document);
   for (const auto& entry : fs::directory_iterator(shared.dataDir)) fs::remove_all(entry.path());
 
-  app::ResetAllState();
+  StartNewProgram();
   {
     backend::HeadlessBackend headless(shared.resources.settings().screenSize);
     engine::WorldOptions options{shared.dataDir, 1};
@@ -100,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 1; i < kFrames; ++i) world.Frame();
     world.Shutdown();
   }
-  app::ResetAllState();
+  StartNewProgram();
   return 0;
 }

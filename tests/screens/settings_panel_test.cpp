@@ -77,7 +77,7 @@ class SettingsPanelTest : public ::testing::Test {
   void ExpectSound(bool on) {
     EXPECT_EQ(Shown("SoundOn"), on);
     EXPECT_EQ(Shown("SoundOff"), !on);
-    EXPECT_EQ(game::SOUNDBTN::val, on ? 1 : 0);
+    EXPECT_EQ(game::SOUNDBTN::val(tw().world()), on ? 1 : 0);
     EXPECT_EQ(tw()->audio().masterVolume(), on ? 1.0f : 0.0f);
   }
   std::vector<std::string> Opened() {

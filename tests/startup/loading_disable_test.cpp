@@ -39,13 +39,13 @@ class LoadingDisableTest : public startup_test::StartupTest {
 };
 
 TEST_F(LoadingDisableTest, ShowingAsksForABreakAndTheMrecAndHidingTakesTheMrecAway) {
-  game::TriggerScript::val = 4;
+  game::TriggerScript::val(tw().world()) = 4;
   engine::GameObject& screen = Screen("LoadingScreen");
   screen.SetActive(true);
   auto* loading = screen.GetComponent<LoadingDisable>();
   EXPECT_EQ(LoadingDisable::instance.get(), loading);
   EXPECT_EQ(Pref("LoadingEnabled"), 1);
-  EXPECT_EQ(game::TriggerScript::val, 0);
+  EXPECT_EQ(game::TriggerScript::val(tw().world()), 0);
   EXPECT_TRUE(Shown("FirstPanel"));
   EXPECT_FALSE(Shown("SecondPanel"));
   EXPECT_EQ(loading->Cache.get(), &tw().Object("FirstPanel"));

@@ -1,10 +1,15 @@
-// A test world with every game component type, and cross-scene statics back at their
-// starting values, as at the start of the program; alone or with the simulated services.
+// A test world with every game component type, as at the start of the program, alone or with
+// the simulated services. The run and the game's other state belong to the world, so a new
+// world starts them afresh; only the ads layer keeps process-wide statics (the main-thread
+// queue its SDKs answer into, the remote settings read once a process, the flags its SDK
+// threads set), which a new program starts empty.
 #pragma once
 
 #include <utility>
 
 #include "app/registry.h"
+#include "monetization/ads/types.h"
+#include "monetization/base/types.h"
 #include "tests/support/harness.h"
 #include "tests/support/serviced_world.h"
 
@@ -14,13 +19,15 @@ inline void RegisterGameTypes(engine::Registry& registry) {
   app::RegisterAllTypes(registry);
 }
 
-inline void ResetGameState() {
-  app::ResetAllState();
+// The ads layer's process-wide statics as a new program finds them.
+inline void StartNewProgram() {
+  monetization::ResetBaseState();
+  monetization::ResetAdsState();
 }
 
-// A fresh program: statics reset, every game type registered.
+// A fresh program: every game type registered, the ads layer's statics as at start.
 inline TestWorldOptions GameWorldOptions(TestWorldOptions options = {}) {
-  ResetGameState();
+  StartNewProgram();
   auto extra = options.registerTypes;
   options.registerTypes = [extra](engine::Registry& registry) {
     RegisterGameTypes(registry);

@@ -41,14 +41,14 @@ TEST(GameManager, IsKeptOnceAcrossReloadsOfItsSceneWithItsValues) {
 
 TEST(GameEvents, StartClearsThePopUpFlagAndSoundOfOnNeedsSoundObjects) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  GameManager::IsPopUpOn = true;
+  GameManager::IsPopUpOn(tw.world()) = true;
   tw.LoadSceneText("Scene2", R"({"objects": [
     {"id": "gm", "components": [{"type": "GameManager"}]},
     {"id": "quiet", "name": "Quiet", "components": [{"type": "GameEvents"}]},
     {"id": "loud", "name": "Loud", "components": [{"type": "GameEvents", "ObjSound": [{"ref": "music"}]}]},
     {"id": "music", "name": "Music"}
   ]})");
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
   auto& quiet = *tw.Object("Quiet").GetComponent<GameEvents>();
   auto& loud = *tw.Object("Loud").GetComponent<GameEvents>();
   EXPECT_EQ(GameEvents::Instance.get(), &loud);
@@ -62,9 +62,9 @@ TEST(GameEvents, StartClearsThePopUpFlagAndSoundOfOnNeedsSoundObjects) {
   EXPECT_NE(tw->Find("Music"), nullptr);
 
   quiet.BoolActive();
-  EXPECT_TRUE(GameManager::IsPopUpOn);
+  EXPECT_TRUE(GameManager::IsPopUpOn(tw.world()));
   quiet.BoolDisable();
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
 }
 
 TEST(GameEvents, SoundObjectsSwitchWithoutAGameManager) {

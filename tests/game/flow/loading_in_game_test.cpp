@@ -21,7 +21,7 @@ using game::LoadingInGame;
 TEST(LoadingInGame, OpensItsTarget3_1SecondsAfterStartingEvenWhenEnteredPaused) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
   flow_test::AddHandOverScenes(tw, {"Scene5"});
-  LoadingInGame::sceneToBeLoad = "Scene5";
+  LoadingInGame::sceneToBeLoad(tw.world()) = "Scene5";
   tw->time().SetTimeScale(0);
 
   tw.LoadScene("LoadingInGame");
@@ -40,7 +40,7 @@ TEST(LoadingInGame, OpensSelectionFirstThenTheLastTargetWhenNoneIsWritten) {
   tw.StepSeconds(3.2);
   EXPECT_EQ(ActiveScene(tw), "Selection");
 
-  LoadingInGame::sceneToBeLoad = "Scene7";
+  LoadingInGame::sceneToBeLoad(tw.world()) = "Scene7";
   tw.LoadScene("LoadingInGame");
   tw.StepSeconds(3.2);
   EXPECT_EQ(ActiveScene(tw), "Scene7");
@@ -53,7 +53,7 @@ TEST(LoadingInGame, OpensSelectionFirstThenTheLastTargetWhenNoneIsWritten) {
 TEST(LoadingInGame, ATargetMissingFromTheBuildListIsReportedAndTheHomePageOpensInstead) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
   flow_test::AddHandOverScenes(tw, {"HomePage"});
-  LoadingInGame::sceneToBeLoad = "Scnee4";
+  LoadingInGame::sceneToBeLoad(tw.world()) = "Scnee4";
 
   tw.LoadScene("LoadingInGame");
   tw.StepSeconds(3.2);
@@ -85,7 +85,7 @@ TEST(LoadingInGame, HidesTheExitPanelOfABackKeyThatSurvivedTheLoad) {
 TEST(LoadingInGame, TheProjectsLoadingSceneShowsItsWordAndHandsOver) {
   testing_support::TestWorld tw{
       testing_support::GameWorldOptions({.assets = DOVRENNA_SOURCE_ASSETS})};
-  LoadingInGame::sceneToBeLoad = "Startup";
+  LoadingInGame::sceneToBeLoad(tw.world()) = "Startup";
   tw.LoadScene("LoadingInGame");
   EXPECT_EQ(tw.Object("LoadingText").GetComponent<engine::Text>()->text, "Loading...");
   ASSERT_NE(tw.Object("LoadingPicture").GetComponent<engine::Image>()->sprite, nullptr);

@@ -63,12 +63,12 @@ TEST_F(MainMenu, PanelsCloseAndTheNoticeIsRemembered) {
 
 TEST_F(MainMenu, LinksOpenTheStoreAddressesThroughTheOperatingSystem) {
   tw->SetService<services::OsBridge>(&os);
-  AdsDefination::rates_us = "market://details?id=com.dovrenna.cakes";
-  AdsDefination::privacy_policy = "https://dovrenna.example/privacy";
+  AdsDefination::rates_us(tw.world()) = "market://details?id=com.dovrenna.cakes";
+  AdsDefination::privacy_policy(tw.world()) = "https://dovrenna.example/privacy";
   menu().RateUsLink();
   menu().PrivacyPolicyLink();
-  EXPECT_EQ(os.opened,
-            (std::vector<std::string>{AdsDefination::rates_us, AdsDefination::privacy_policy}));
+  EXPECT_EQ(os.opened, (std::vector<std::string>{AdsDefination::rates_us(tw.world()),
+                                                 AdsDefination::privacy_policy(tw.world())}));
   EXPECT_EQ(tw->prefs().GetInt("rateus"), 1);
 }
 
@@ -82,7 +82,7 @@ TEST_F(MainMenu, AnEmptyAddressOrAMissingBridgeOpensNothingAndSaysSo) {
   EXPECT_TRUE(tw->log().Contains("no privacy policy address"));
 
   tw->SetService<services::OsBridge>(nullptr);
-  AdsDefination::privacy_policy = "https://dovrenna.example/privacy";
+  AdsDefination::privacy_policy(tw.world()) = "https://dovrenna.example/privacy";
   menu().PrivacyPolicyLink();
   EXPECT_TRUE(tw->log().Contains("no OS bridge"));
 }

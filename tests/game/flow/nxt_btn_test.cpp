@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/flow/loading_in_game.h"
-#include "game/flow/scene_state.h"
+#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/render.h"
@@ -63,7 +63,7 @@ class NxtBtn : public ::testing::Test {
 TEST_F(NxtBtn, APressLocksTheButtonAndHandsOverThroughTheLoadingSceneLater) {
   EXPECT_EQ(game::nxt_btn::instance.get(), &nav());
   tw->tweens().MoveLocalX(tw.Object("NextButton"), 3, {.duration = 10});
-  TriggerScript::val = 5;
+  TriggerScript::val(tw.world()) = 5;
 
   tw.Tap("NextButton");
   EXPECT_FALSE(button().interactable);
@@ -71,19 +71,19 @@ TEST_F(NxtBtn, APressLocksTheButtonAndHandsOverThroughTheLoadingSceneLater) {
   EXPECT_FALSE(SpriteShown("Arrow"));
   EXPECT_FALSE(SpriteShown("Glow"));
   EXPECT_TRUE(Sparkling());
-  EXPECT_EQ(TriggerScript::val, 0);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
   EXPECT_TRUE(nav().BackBtn);
 
   // A second press reaches nothing: the step counter the first one cleared stays put.
-  TriggerScript::val = 7;
+  TriggerScript::val(tw.world()) = 7;
   tw.Tap("NextButton");
-  EXPECT_EQ(TriggerScript::val, 7);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 7);
 
   tw.StepSeconds(1.2);
   EXPECT_EQ(ActiveScene(tw), "Scene3");
   tw.StepSeconds(0.35);
   EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(LoadingInGame::sceneToBeLoad, "Scene4");
+  EXPECT_EQ(LoadingInGame::sceneToBeLoad(tw.world()), "Scene4");
   const int handle = tw->scenes().activeScene().handle;
   tw.StepSeconds(1.0);
   EXPECT_EQ(tw->scenes().activeScene().handle, handle) << "a second hand-over started";
@@ -102,47 +102,47 @@ TEST_F(NxtBtn, EveryPressNameReachesTheButtonsSceneWhateverItsFlag) {
                                         {"nxt_funFunWait", false}}) {
     SCOPED_TRACE(std::string(c.op) + (c.flag ? "(true)" : "(false)"));
     tw.LoadScene("Scene3");
-    LoadingInGame::sceneToBeLoad = "Selection";
+    LoadingInGame::sceneToBeLoad(tw.world()) = "Selection";
     ASSERT_TRUE(nav().Call(c.op, c.flag));
     EXPECT_EQ(nav().BackBtn, c.flag);
     EXPECT_FALSE(button().interactable);
     tw.StepSeconds(1.6);
     EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
-    EXPECT_EQ(LoadingInGame::sceneToBeLoad, "Scene4");
+    EXPECT_EQ(LoadingInGame::sceneToBeLoad(tw.world()), "Scene4");
   }
 }
 
 TEST_F(NxtBtn, DecorationBackButtonStartsTheSceneOverAtOncePastItsFirstStage) {
-  game::Scene6State::count = 2;
-  TriggerScript::val = 3;
+  game::Run::Of(tw.world()).decorationStage = 2;
+  TriggerScript::val(tw.world()) = 3;
   nav().BackBtnFunFun(false);
   EXPECT_FALSE(button().interactable);
   EXPECT_FALSE(SpriteShown("Arrow"));
   EXPECT_FALSE(Sparkling());
-  EXPECT_EQ(TriggerScript::val, 0);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
   tw.Step();
   EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(LoadingInGame::sceneToBeLoad, "Scene6");
+  EXPECT_EQ(LoadingInGame::sceneToBeLoad(tw.world()), "Scene6");
 }
 
 TEST_F(NxtBtn, DecorationBackButtonInItsFirstStageWaitsLikeANextButton) {
-  game::Scene6State::count = 1;
-  TriggerScript::val = 3;
+  game::Run::Of(tw.world()).decorationStage = 1;
+  TriggerScript::val(tw.world()) = 3;
   nav().BackBtnFunFun(true);
   EXPECT_TRUE(Sparkling());
-  EXPECT_EQ(TriggerScript::val, 0);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
   tw.StepSeconds(1.2);
   EXPECT_EQ(ActiveScene(tw), "Scene3");
   tw.StepSeconds(0.4);
   EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(LoadingInGame::sceneToBeLoad, "Scene4");
+  EXPECT_EQ(LoadingInGame::sceneToBeLoad(tw.world()), "Scene4");
 }
 
 TEST_F(NxtBtn, BackFunShowsTheCoverAndLoadsNothing) {
-  TriggerScript::val = 4;
+  TriggerScript::val(tw.world()) = 4;
   nav().back_fun();
   EXPECT_TRUE(tw.Object("Cover").activeSelf());
-  EXPECT_EQ(TriggerScript::val, 0);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
   EXPECT_TRUE(button().interactable);
   tw.StepSeconds(5);
   EXPECT_EQ(ActiveScene(tw), "Scene3");
@@ -163,7 +163,7 @@ TEST(NxtBtnSetup, WithoutAParticleTheHandOverStillHappensAndAMissingButtonIsRepo
   EXPECT_TRUE(tw->log().Contains("nxtbtn is not set"));
   tw.StepSeconds(0.6);
   EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(LoadingInGame::sceneToBeLoad, "Scene8");
+  EXPECT_EQ(LoadingInGame::sceneToBeLoad(tw.world()), "Scene8");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(BackKey, OpensTheExitPanelAndClosingItRestoresTimeSoundAndThePlayField) {
   tw.PressBack();
   EXPECT_TRUE(Active(tw, "ExitPanel"));
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 0);
-  EXPECT_TRUE(GameManager::IsPopUpOn);
+  EXPECT_TRUE(GameManager::IsPopUpOn(tw.world()));
   EXPECT_FALSE(Active(tw, "Music"));
   EXPECT_FALSE(Active(tw, "Birds"));
   EXPECT_TRUE(GameManager::Instance->isSoundOf);
@@ -81,7 +81,7 @@ TEST(BackKey, OpensTheExitPanelAndClosingItRestoresTimeSoundAndThePlayField) {
   tw.Tap("CloseButton");
   EXPECT_FALSE(Active(tw, "ExitPanel"));
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
   EXPECT_TRUE(Active(tw, "Music"));
   EXPECT_TRUE(Active(tw, "Birds"));
   EXPECT_FALSE(GameManager::Instance->isSoundOf);
@@ -95,7 +95,7 @@ TEST(BackKey, WithoutAnExitPanelItWarnsAndLeavesTheGameRunning) {
     {"id": "back", "name": "Back", "components": [{"type": "StaticRef"}]}]})");
   tw.PressBack();
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
   EXPECT_TRUE(tw->log().Contains("StaticRef on 'Back': no ExitPanal to show"));
   // The checker names the missing field.
   std::vector<std::string> problems;
@@ -110,7 +110,7 @@ TEST(BackKey, IsIgnoredInTheLoadingScene) {
   tw.PressBack();
   EXPECT_FALSE(Active(tw, "ExitPanel"));
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
 }
 
 TEST(BackKey, AGameEventsLeftBehindInAnEarlierSceneIsSkipped) {
@@ -122,11 +122,11 @@ TEST(BackKey, AGameEventsLeftBehindInAnEarlierSceneIsSkipped) {
 
   tw.PressBack();
   EXPECT_TRUE(Active(tw, "ExitPanel"));
-  EXPECT_TRUE(GameManager::IsPopUpOn);
+  EXPECT_TRUE(GameManager::IsPopUpOn(tw.world()));
   auto& back = *tw.Object("Back").GetComponent<game::StaticRef>();
   back.CloseExitPanal();
   EXPECT_FALSE(Active(tw, "ExitPanel"));
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
   EXPECT_FALSE(tw->log().Contains("failed"));
 }
 
@@ -138,7 +138,7 @@ TEST(BackKey, GameQuitRestoresTimeAndQuits) {
   back.GameQuit();
   EXPECT_TRUE(tw->quitRequested());
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
-  EXPECT_FALSE(GameManager::IsPopUpOn);
+  EXPECT_FALSE(GameManager::IsPopUpOn(tw.world()));
   EXPECT_TRUE(Active(tw, "Music"));
 }
 
@@ -168,7 +168,7 @@ TEST(VideoOffers, PanelsShowAndHideTheLocksObjectWithTheirLogLines) {
       {"id": "confirm", "name": "Confirm"},
       {"id": "item", "name": "LockedItem"}
     ]})");
-    game::RewardedVideoAdCaller::obj_get = &tw.Object("LockedItem");
+    game::RewardedVideoAdCaller::obj_get(tw.world()) = &tw.Object("LockedItem");
     for (const char* panel : {"NoVideo", "NoInternet", "Confirm"})
       tw.Object(panel).SetActive(c.panelsStartShown);
     tw.Object("LockedItem").SetActive(!c.panelsStartShown);

@@ -169,7 +169,7 @@ TEST_F(DragTest, ZeroColliderValuesLeaveTheBoxAndAHalfZeroScaleStillCounts) {
 
 TEST_F(DragTest, ExitPanelOpenedMidDragFreezesTheHeldObject) {
   const Vector2 finger = PressAndMove("Milk", {2, 0});
-  game::GameManager::IsPopUpOn = true;
+  game::GameManager::IsPopUpOn(tw.world()) = true;
   hint->SetActive(true);  // something shows the hint again
   tw.FingerDown(finger + Vector2{0, 2} * kPixelsPerUnit);
   tw.Step(2);
@@ -192,7 +192,7 @@ TEST_F(DragTest, ExitPanelOpenedMidDragFreezesTheHeldObject) {
 
   // Once the panel is closed, pressing and releasing again undoes the held state; the new
   // press remembers where it took the object, so it stays at the lifted place.
-  game::GameManager::IsPopUpOn = false;
+  game::GameManager::IsPopUpOn(tw.world()) = false;
   const Vector3 before = Milk().transform().position();
   tw.Tap("Milk");
   EXPECT_EQ(Milk().transform().position(), before);
@@ -218,7 +218,7 @@ TEST(DragBitter, SlidesOnTheRailAndRunsItsEffectsOnlyWhileHeld) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
   tw.LoadSceneText("Scene2", kRailScene);
   // The rail drag ignores the exit panel.
-  game::GameManager::IsPopUpOn = true;
+  game::GameManager::IsPopUpOn(tw.world()) = true;
   auto& bitter = tw.Object("Bitter");
   auto& whisk = *tw.Object("whisk").GetComponent<engine::Animator>();
   auto& flour = *tw.Object("flour").GetComponent<engine::ParticleSystem>();

@@ -82,7 +82,7 @@ TEST(EventFunMilk, RevealsTheRowInOrderAndEachSceneStartsAgain) {
   ASSERT_TRUE(Events(tw).Call("milk_fun"));
   EXPECT_TRUE(Enabled(tw, "egg0"));
   EXPECT_FALSE(Enabled(tw, "egg1"));
-  EXPECT_EQ(EventFun::count, 1);
+  EXPECT_EQ(EventFun::count(tw.world()), 1);
   EXPECT_TRUE(tw.Object("jar").GetComponent<engine::BoxCollider>()->enabled());
   EXPECT_FALSE(jarTween.paused());
   EXPECT_TRUE(Enabled(tw, "shown"));
@@ -95,17 +95,17 @@ TEST(EventFunMilk, RevealsTheRowInOrderAndEachSceneStartsAgain) {
   ASSERT_TRUE(Events(tw).Call("milk_fun"));
   EXPECT_TRUE(Enabled(tw, "egg1"));
   EXPECT_TRUE(Enabled(tw, "egg2"));
-  EXPECT_EQ(EventFun::count, 3);
+  EXPECT_EQ(EventFun::count(tw.world()), 3);
   EXPECT_EQ(tw->log().Count("i m in egg"), 3u);
   // One call more than the row holds: nothing to reveal, a warning, the count stays.
   ASSERT_TRUE(Events(tw).Call("milk_fun"));
-  EXPECT_EQ(EventFun::count, 3);
+  EXPECT_EQ(EventFun::count(tw.world()), 3);
   EXPECT_EQ(tw->log().Count("i m in egg"), 3u);
   EXPECT_TRUE(tw->log().Contains("count sprites are shown already"));
 
   tw.LoadScene("Scene5", EventScene({{"listofsp_count", {Ref("cream0"), Ref("cream1")}}},
                                     {Renderer("cream0", false), Renderer("cream1", false)}));
-  EXPECT_EQ(EventFun::count, 0);
+  EXPECT_EQ(EventFun::count(tw.world()), 0);
   ASSERT_TRUE(Events(tw).Call("milk_fun"));
   EXPECT_TRUE(Enabled(tw, "cream0"));
   EXPECT_FALSE(Enabled(tw, "cream1"));
@@ -208,17 +208,17 @@ TEST(EventFunNext, LeavesForTheBatterScene3Point2SecondsLaterFromAnyScene) {
                    {"components",
                     {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"loop", true}}}}}}));
   tw->scenes().AddScene("LoadingInGame", json{{"objects", json::array()}});
-  game::TriggerScript::val = 6;
+  game::TriggerScript::val(tw.world()) = 6;
   ASSERT_TRUE(Events(tw).Call("nxt_fun"));
   EXPECT_FALSE(Enabled(tw, "arrow"));
-  EXPECT_EQ(game::TriggerScript::val, 0);
+  EXPECT_EQ(game::TriggerScript::val(tw.world()), 0);
   tw.StepSeconds(1.6);
   EXPECT_TRUE(tw.Object("own").GetComponent<engine::ParticleSystem>()->isPlaying());
   tw.StepSeconds(1.5);
   EXPECT_EQ(tw->scenes().activeScene().name, "Scene7");
   tw.StepSeconds(0.2);
   EXPECT_EQ(tw->scenes().activeScene().name, "LoadingInGame");
-  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, "Scene3");
+  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), "Scene3");
 }
 
 TEST(EventFunActions, SmallSwitchesByName) {
@@ -249,9 +249,9 @@ TEST(EventFunActions, SmallSwitchesByName) {
   EXPECT_TRUE(tw->log().Contains("i m in store pos"));
   EXPECT_EQ(tw->prefs().GetInt("s5btn"), 1);
 
-  game::TriggerScript::val = 5;
+  game::TriggerScript::val(tw.world()) = 5;
   ASSERT_TRUE(events.Call("move_fun"));
-  EXPECT_EQ(game::TriggerScript::val, 0);
+  EXPECT_EQ(game::TriggerScript::val(tw.world()), 0);
   EXPECT_EQ(tw.Object("tray").transform().localPosition, Vector3(1, 2, 0));
   EXPECT_EQ(tw.Object("plate").transform().localPosition, Vector3(-3, 4, 0));
 
@@ -272,9 +272,9 @@ TEST(EventFunActions, SmallSwitchesByName) {
   // With nothing to move, the counter is left alone.
   events.listofmove_obj.Reset();
   events.listofmove_obj2.Reset();
-  game::TriggerScript::val = 5;
+  game::TriggerScript::val(tw.world()) = 5;
   ASSERT_TRUE(events.Call("move_fun"));
-  EXPECT_EQ(game::TriggerScript::val, 5);
+  EXPECT_EQ(game::TriggerScript::val(tw.world()), 5);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(TriggerScriptMatch, EachModeComparesNamesOrTagsExactly) {
                                       {"count", 1}},
                                      json::array(), c.carrier, c.item));
     tw.Drag(c.item.name, c.carrier.name);
-    EXPECT_EQ(TriggerScript::val, c.val);
+    EXPECT_EQ(TriggerScript::val(tw.world()), c.val);
   }
 }
 
@@ -119,7 +119,7 @@ TEST(TriggerScriptStep, ADropThatDestroysTheDragKeepsTheItemOnTheTarget) {
                                     {"count", 1}}));
   auto& milk = tw.Object("Milk");
   tw.Drag("Milk", "Bowl");
-  EXPECT_EQ(TriggerScript::val, 1);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 1);
   EXPECT_EQ(milk.GetComponent<game::Drag>(), nullptr);
   // No release ran: the milk stays where it touched the bowl, not back at its start.
   const Vector3 dropped = milk.transform().position();
@@ -138,11 +138,11 @@ TEST(TriggerScriptStep, EveryNewContactRunsTheWholeStepAgain) {
                          {{{"id", "hand"}, {"components", {{{"type", "SpriteRenderer"}}}}}}));
   auto& hand = *tw.Object("hand").GetComponent<engine::SpriteRenderer>();
   tw.Drag("Milk", "Bowl");  // released, the milk goes back: the contact ends
-  EXPECT_EQ(TriggerScript::val, 1);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 1);
   EXPECT_FALSE(hand.enabled());
   hand.SetEnabled(true);
   tw.Drag("Milk", "Bowl");
-  EXPECT_EQ(TriggerScript::val, 2);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 2);
   EXPECT_FALSE(hand.enabled());
 }
 
@@ -247,7 +247,7 @@ TEST(TriggerScriptStep, AppliesEveryListOfTheStep) {
   EXPECT_EQ(cake.transform().localPosition, Vector3(1.5f, -2, 0));
   EXPECT_EQ(tw->Find("oldstep"), nullptr);
   EXPECT_NE(tw->Find("newstep"), nullptr);
-  EXPECT_EQ(TriggerScript::val, 1);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 1);
 }
 
 TEST(TriggerScriptStep, MoneyCounterAddsToTheNumberItShows) {
@@ -361,9 +361,9 @@ TEST(TriggerScriptHandOver, OpensTheNextSceneThroughTheLoadingSceneFiveSecondsLa
                                      {"nxt_particle", Ref("own")}},
                                     extra));
     tw->scenes().AddScene("LoadingInGame", json{{"objects", json::array()}});
-    TriggerScript::val = 4;
+    TriggerScript::val(tw.world()) = 4;
     Drop(tw);
-    EXPECT_EQ(TriggerScript::val, 1);  // reset by the hand-over, then counted
+    EXPECT_EQ(TriggerScript::val(tw.world()), 1);  // reset by the hand-over, then counted
     EXPECT_EQ(tw.Object("back").GetComponent<engine::Button>()->interactable, !c.buttonsOff);
     EXPECT_EQ(tw.Object("next").GetComponent<engine::Button>()->interactable, !c.buttonsOff);
     tw.StepSeconds(1.1);
@@ -376,7 +376,7 @@ TEST(TriggerScriptHandOver, OpensTheNextSceneThroughTheLoadingSceneFiveSecondsLa
     EXPECT_EQ(tw->scenes().activeScene().name, c.scene);
     tw.StepSeconds(0.2);
     EXPECT_EQ(tw->scenes().activeScene().name, "LoadingInGame");
-    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, c.target);
+    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), c.target);
   }
 }
 
@@ -385,9 +385,9 @@ TEST(TriggerScriptHandOver, WithoutASceneNameTheCounterResetsAndTheSceneStays) {
   tw.LoadScene("Scene5",
                DropScene({{"parent_name", "Bowl"}, {"child_name", "Milk"}, {"move_next", true}}));
   tw->scenes().AddScene("LoadingInGame", json{{"objects", json::array()}});
-  TriggerScript::val = 3;
+  TriggerScript::val(tw.world()) = 3;
   Drop(tw);
-  EXPECT_EQ(TriggerScript::val, 0);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
   tw.StepSeconds(6);
   EXPECT_EQ(tw->scenes().activeScene().name, "Scene5");
   EXPECT_FALSE(tw->scenes().loadPending());

@@ -55,7 +55,7 @@ TEST_F(UtilityTest, ATapCountsOnlyForOneFingerInTheFrameItComesDown) {
   EXPECT_TRUE(Utility::isTouched(tw.world()));
   EXPECT_EQ(Utility::getTouched_Phase2D(tw.world(), 0), engine::TouchPhase::Began);
   EXPECT_TRUE(Utility::isClicked_2D(tw.world(), pad));
-  EXPECT_TRUE(Utility::status);
+  EXPECT_TRUE(Utility::status(tw.world()));
   EXPECT_FALSE(Utility::isClicked_2D(tw.world(), Collider("other")));
   EXPECT_FALSE(Utility::isClicked_2Dlayer(tw.world(), pad, 1 << 8));
 
@@ -63,9 +63,9 @@ TEST_F(UtilityTest, ATapCountsOnlyForOneFingerInTheFrameItComesDown) {
   tw.FingerDown(kCentre + Vector2{10, 0});
   tw.Step();
   EXPECT_NE(Utility::getTouched_Phase2D(tw.world(), 0), engine::TouchPhase::Began);
-  EXPECT_EQ(Utility::touchPhase, engine::TouchPhase::Moved);
+  EXPECT_EQ(Utility::touchPhase(tw.world()), engine::TouchPhase::Moved);
   EXPECT_FALSE(Utility::isClicked_2D(tw.world(), pad));
-  EXPECT_FALSE(Utility::status);
+  EXPECT_FALSE(Utility::status(tw.world()));
   tw.FingerUp();
   tw.Step(2);
 

@@ -46,7 +46,7 @@ TEST(BakingControllers, TheNextButtonStandsAt602FromTheStartOnceTheSceneWasDone)
   };
   for (const Case c :
        {Case{"Scene2", "s2btn", "listofthing", 10}, Case{"Scene3", "s3btn", "listofthings", 12},
-        Case{"Scene4", "s4btn", "listofthing", 3}}) {
+        Case{"Scene4", "s4btn", "listofthing", 3}, Case{"Scene5", "s5btn", "listofthings", 19}}) {
     for (int stored : {0, 1, 2}) {
       SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(stored));
       testing_support::TestWorld tw{testing_support::GameWorldOptions()};
@@ -73,7 +73,7 @@ TEST(BakingControllers, ControllersWithNothingInTheirSlotsLogEachPartAndGoOn) {
     {"id": "c", "components": [{"type": "Scene3"}]},
     {"id": "d", "components": [{"type": "s4btn"}, {"type": "Scene4"}]}
   ]})");
-  game::Scene1::cake_value = 4;
+  game::Scene1::cake_value(tw.world()) = 4;
   auto run = [&](const char* object, const char* type, const char* op, engine::Value arg = {}) {
     auto* component = tw.Object(object).GetComponent(type);
     ASSERT_NE(component, nullptr) << type;
@@ -91,7 +91,7 @@ TEST(BakingControllers, ControllersWithNothingInTheirSlotsLogEachPartAndGoOn) {
   run("d", "s4btn", "ButterAndIndi");
   run("d", "s4btn", "ActiveEggAndIndi");
   for (int count : {9, 14, 16, 6, 8}) {
-    game::TriggerScript::val = count;
+    game::TriggerScript::val(tw.world()) = count;
     tw.StepSeconds(0.5);
   }
   tw.StepSeconds(8);
@@ -123,7 +123,7 @@ TEST(BakingControllers, TheCheckNamesTheSceneObjectFieldAndSlotThatIsMissing) {
   EXPECT_EQ(
       backend::CheckScenes(registry, resources),
       std::vector<std::string>{
-          R"(scene Scene4: object "controller" (controller), component Scene4: listofthing slot 2 has no AudioSource)"});
+          R"(scene Scene4: object "controller" (controller), component Scene4: listofthing slot 2 (whoosh) has no AudioSource)"});
 }
 
 }  // namespace

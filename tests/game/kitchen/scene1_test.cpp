@@ -88,15 +88,16 @@ TEST_F(CakeChoice, EveryStartDrawsOneOfFiveCakesAndOneOfTwoCustomersAndShowsThem
     for (int visit = 0; visit < 10; ++visit) {
       run.LoadScene("Selection", ChoiceScene());
       SCOPED_TRACE("seed " + std::to_string(seed) + " visit " + std::to_string(visit));
-      ASSERT_GE(Scene1::cake_value, 0);
-      ASSERT_LT(Scene1::cake_value, 5);
-      ASSERT_TRUE(Scene1::char_value == 0 || Scene1::char_value == 1);
-      cakes.insert(Scene1::cake_value);
-      customers.insert(Scene1::char_value);
-      EXPECT_EQ(run.Object("BubbleCake").GetComponent<engine::SpriteRenderer>()->sprite,
-                run.resources().FindSprite("Cake" + std::to_string(Scene1::cake_value)));
-      EXPECT_EQ(run->Find("Girl") != nullptr, Scene1::char_value == 0);
-      EXPECT_EQ(run->Find("Boy") != nullptr, Scene1::char_value == 1);
+      ASSERT_GE(Scene1::cake_value(run.world()), 0);
+      ASSERT_LT(Scene1::cake_value(run.world()), 5);
+      ASSERT_TRUE(Scene1::char_value(run.world()) == 0 || Scene1::char_value(run.world()) == 1);
+      cakes.insert(Scene1::cake_value(run.world()));
+      customers.insert(Scene1::char_value(run.world()));
+      EXPECT_EQ(
+          run.Object("BubbleCake").GetComponent<engine::SpriteRenderer>()->sprite,
+          run.resources().FindSprite("Cake" + std::to_string(Scene1::cake_value(run.world()))));
+      EXPECT_EQ(run->Find("Girl") != nullptr, Scene1::char_value(run.world()) == 0);
+      EXPECT_EQ(run->Find("Boy") != nullptr, Scene1::char_value(run.world()) == 1);
       EXPECT_NE(run->Find("Bubble"), nullptr);
     }
   }
@@ -105,7 +106,7 @@ TEST_F(CakeChoice, EveryStartDrawsOneOfFiveCakesAndOneOfTwoCustomersAndShowsThem
 
   tw.LoadScene("Selection", ChoiceScene());
   EXPECT_TRUE(Logged(" Scene 1 start "));
-  EXPECT_TRUE(Logged("Cake_value= " + std::to_string(Scene1::cake_value)));
+  EXPECT_TRUE(Logged("Cake_value= " + std::to_string(Scene1::cake_value(tw.world()))));
 }
 
 TEST_F(CakeChoice, TheTapBurstsTheBubbleAndGoesToScene2ASecondLater) {
@@ -123,7 +124,7 @@ TEST_F(CakeChoice, TheTapBurstsTheBubbleAndGoesToScene2ASecondLater) {
   EXPECT_EQ(flow_test::ActiveScene(tw), "Selection");
   tw.StepSeconds(0.15);
   EXPECT_EQ(flow_test::ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, "Scene2");
+  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), "Scene2");
 }
 
 TEST_F(CakeChoice, AMissingSlotIsNamedByTheCheckAndOnlyItsPartIsSkipped) {
@@ -132,9 +133,9 @@ TEST_F(CakeChoice, AMissingSlotIsNamedByTheCheckAndOnlyItsPartIsSkipped) {
       {"ref": "pulse"}, null, {"ref": "girl"}, {"ref": "sparkle"}, {"ref": "chime"}])")));
   std::vector<std::string> problems;
   tw.Object("Choice").GetComponent<Scene1>()->CheckSetup(problems);
-  EXPECT_EQ(problems,
-            (std::vector<std::string>{"listofthings slot 4 is empty (it needs a ParticleSystem)",
-                                      "listofthings slot 5 has no AudioSource"}));
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "listofthings slot 4 (confetti) is empty (it needs a ParticleSystem)",
+                          "listofthings slot 5 (pop) has no AudioSource"}));
 
   tw.Tap("Bubble");
   EXPECT_TRUE(Playing("Sparkle"));

@@ -134,7 +134,7 @@ class MixingMachine : public ::testing::Test {
 
 TEST_F(MixingMachine, TheCustomerOfTheRunIsTheOneShown) {
   for (int customer : {0, 1}) {
-    game::Scene1::char_value = customer;
+    game::Scene1::char_value(tw.world()) = customer;
     Load();
     EXPECT_EQ(Shown("Girl"), customer == 0);
     EXPECT_EQ(Shown("Boy"), customer == 1);
@@ -148,10 +148,10 @@ TEST_F(MixingMachine, CountNineClosesTheMachineStepByStepAroundTheBreak) {
   auto* manager = game::GameManager::Instance.get();
   ASSERT_NE(manager, nullptr);
   manager->AfterCallingInterstatialads = 5;
-  TriggerScript::val = 9;
+  TriggerScript::val(tw.world()) = 9;
   tw.Step();
   const double t0 = tw->time().time();
-  EXPECT_EQ(TriggerScript::val, 10);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 10);
   EXPECT_TRUE(Sounding("t11"));
 
   RunTo(t0, 0.95);
@@ -189,14 +189,14 @@ TEST_F(MixingMachine, CountNineClosesTheMachineStepByStepAroundTheBreak) {
   EXPECT_TRUE(Shown("t1"));
   EXPECT_TRUE(Sounding("t15"));
   EXPECT_TRUE(SpriteOn("t8"));
-  EXPECT_EQ(TriggerScript::val, 10);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 10);
 }
 
 TEST_F(MixingMachine, FourteenShowsTheOpenButtonAndSixteenLeavesTwoSecondsLater) {
   Load();
-  TriggerScript::val = 14;
+  TriggerScript::val(tw.world()) = 14;
   tw.Step();
-  EXPECT_EQ(TriggerScript::val, 15);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 15);
   EXPECT_TRUE(SpriteOn("t13"));
   ASSERT_TRUE(Shown("OpenButton"));
 
@@ -208,9 +208,9 @@ TEST_F(MixingMachine, FourteenShowsTheOpenButtonAndSixteenLeavesTwoSecondsLater)
   EXPECT_TRUE(SpriteOn("t9"));
 
   Hidden("t18").SetActive(true);
-  TriggerScript::val = 16;
+  TriggerScript::val(tw.world()) = 16;
   tw.Step();
-  EXPECT_EQ(TriggerScript::val, 0);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
   EXPECT_EQ(tw->prefs().GetInt("s2btn"), 1);
   EXPECT_FALSE(Shown("t18"));
   tw.StepSeconds(1.9);
@@ -221,16 +221,16 @@ TEST_F(MixingMachine, FourteenShowsTheOpenButtonAndSixteenLeavesTwoSecondsLater)
   EXPECT_FALSE(tw.Object("t10").GetComponent<engine::Button>()->enabled());
   tw.StepSeconds(0.55);
   EXPECT_EQ(flow_test::ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, "Scene4");
+  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), "Scene4");
 }
 
 TEST_F(MixingMachine, CountsThatPassByTheThreeValuesDoNothing) {
   Load();
   for (int passing : {8, 10, 13, 15, 17}) {
     SCOPED_TRACE(passing);
-    TriggerScript::val = passing;
+    TriggerScript::val(tw.world()) = passing;
     tw.StepSeconds(2.5);
-    EXPECT_EQ(TriggerScript::val, passing);
+    EXPECT_EQ(TriggerScript::val(tw.world()), passing);
   }
   EXPECT_FALSE(Sounding("t11"));
   EXPECT_FALSE(Shown("t5"));

@@ -88,7 +88,7 @@ class ShapingMachine : public ::testing::Test {
 };
 
 TEST_F(ShapingMachine, TheCarrierBringsTheRunsCakeOnAndOffAndRollsOutToScene5) {
-  game::Scene1::cake_value = 3;
+  game::Scene1::cake_value(tw.world()) = 3;
   tw.LoadScene("Scene3", ShapingScene());
   EXPECT_EQ(Part<engine::SpriteRenderer>("Base").sprite, tw.resources().FindSprite("Base3"));
   EXPECT_EQ(Part<engine::SpriteRenderer>("Shape").sprite, tw.resources().FindSprite("Shape3"));
@@ -147,7 +147,7 @@ TEST_F(ShapingMachine, TheCarrierBringsTheRunsCakeOnAndOffAndRollsOutToScene5) {
   EXPECT_EQ(flow_test::ActiveScene(tw), "Scene3");
   tw.StepSeconds(off + 4.55 - tw->time().time());
   EXPECT_EQ(flow_test::ActiveScene(tw), "LoadingInGame");
-  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, "Scene5");
+  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), "Scene5");
 }
 
 }  // namespace

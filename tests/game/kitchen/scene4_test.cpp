@@ -116,12 +116,12 @@ class Ingredients : public ::testing::Test {
 
 TEST_F(Ingredients, TheFruitButtonCountsOnceAndTheChoiceShowsItsPiecesOneByOneThenTheMilk) {
   Load(3);
-  TriggerScript::val = 0;
+  TriggerScript::val(tw.world()) = 0;
   tw.Step();
   auto& pulsing = tw.Object("fruitesObj");
   ASSERT_TRUE(tw->tweens().IsTweening(pulsing));
   tw.Tap("FruitButton");
-  EXPECT_EQ(TriggerScript::val, 1);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 1);
   EXPECT_FALSE(Shown("FruitButton"));
   EXPECT_FALSE(tw->tweens().IsTweening(pulsing));
   EXPECT_FALSE(Box("Tray").enabled());
@@ -129,9 +129,9 @@ TEST_F(Ingredients, TheFruitButtonCountsOnceAndTheChoiceShowsItsPiecesOneByOneTh
 
   tw.Tap("Fruit1");
   const double chosen = tw->time().time();
-  EXPECT_EQ(TriggerScript::val, 1);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 1);
   EXPECT_FALSE(Shown("FruitPanel"));
-  EXPECT_EQ(s4btn::value, 1);
+  EXPECT_EQ(s4btn::value(tw.world()), 1);
   EXPECT_TRUE(tw.Object("Juice1").GetComponent<engine::ParticleSystem>()->isPlaying());
   EXPECT_FALSE(tw.Object("Juice0").GetComponent<engine::ParticleSystem>()->isPlaying());
   EXPECT_TRUE(Sounding("Yum"));
@@ -253,16 +253,16 @@ TEST_F(Ingredients, TheToolSlidesInAtSixAndOutAtEightButNotForCountsThatPassBy) 
   ]})");
   auto& tool = tw.Object("Whisk");
   for (int passing : {5, 7, 9}) {
-    TriggerScript::val = passing;
+    TriggerScript::val(tw.world()) = passing;
     tw.StepSeconds(3.5);
-    EXPECT_EQ(TriggerScript::val, passing);
+    EXPECT_EQ(TriggerScript::val(tw.world()), passing);
     EXPECT_FLOAT_EQ(tool.transform().localPosition.x, 12.43f);
   }
 
-  TriggerScript::val = 6;
+  TriggerScript::val(tw.world()) = 6;
   tw.Step();
   const double in = tw->time().time();
-  EXPECT_EQ(TriggerScript::val, 7);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 7);
   RunTo(in + 1.95);
   EXPECT_FLOAT_EQ(tool.transform().localPosition.x, 12.43f);
   // Pausing the tool's pulse, as a press on it does, leaves its slide going.
@@ -275,10 +275,10 @@ TEST_F(Ingredients, TheToolSlidesInAtSixAndOutAtEightButNotForCountsThatPassBy) 
   EXPECT_FLOAT_EQ(tool.transform().localPosition.y, 1);
   EXPECT_TRUE(tw.Object("Swish").GetComponent<engine::AudioSource>()->isPlaying());
 
-  TriggerScript::val = 8;
+  TriggerScript::val(tw.world()) = 8;
   tw.Step();
   const double out = tw->time().time();
-  EXPECT_EQ(TriggerScript::val, 9);
+  EXPECT_EQ(TriggerScript::val(tw.world()), 9);
   RunTo(out + 2.95);
   EXPECT_FLOAT_EQ(tool.transform().localPosition.x, 3.38f);
   RunTo(out + 3.55);

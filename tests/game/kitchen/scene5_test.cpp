@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/kitchen/scene1.h"
+#include "keys/prefs_keys.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/prefs.h"
@@ -72,8 +73,8 @@ class OvenTest : public ::testing::Test {
       for (int kind = 0; kind < 5; ++kind)
         tw().resources().AddSprite({.name = stem + std::to_string(kind)});
     tw().resources().AddSprite({.name = "Editor"});
-    game::Scene1::cake_value = cakeKind;
-    if (prefs_) tw()->prefs().SetInt(Scene5::kDonePreference, 1);
+    game::Scene1::cake_value(tw().world()) = cakeKind;
+    if (prefs_) tw()->prefs().SetInt(keys::kS5btn, 1);
     tw().LoadScene("Scene5", OvenScene(on));
   }
   testing_support::TestWorld& tw() { return *world_; }
@@ -162,7 +163,7 @@ TEST_F(OvenTest, TheNextButtonStandsReadyOnlyOnceTheSceneWasCompleted) {
 
 TEST(OvenSlots, AMissingSlotIsReportedByTheCheckAndSkippedInPlay) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
-  game::Scene1::cake_value = 4;
+  game::Scene1::cake_value(tw.world()) = 4;
   tw.LoadScene("Scene5", json::parse(R"({"objects": [
                  {"id": "plain", "name": "Plain"},
                  {"id": "oven", "components": [{"type": "Scene5",
@@ -174,9 +175,9 @@ TEST(OvenSlots, AMissingSlotIsReportedByTheCheckAndSkippedInPlay) {
   const auto has = [&](const std::string& text) {
     return std::find(problems.begin(), problems.end(), text) != problems.end();
   };
-  EXPECT_TRUE(has("listofthings slot 1 is empty"));
-  EXPECT_TRUE(has("listofthings slot 4 has no BoxCollider"));
-  EXPECT_TRUE(has("listofthings slot 19 is empty (it needs a Button)"));
+  EXPECT_TRUE(has("listofthings slot 1 (doorStart) is empty"));
+  EXPECT_TRUE(has("listofthings slot 4 (cake) has no BoxCollider"));
+  EXPECT_TRUE(has("listofthings slot 19 (next) is empty (it needs a Button)"));
   EXPECT_TRUE(has("listofbody has 0 entries; it needs 5 (a picture per cake kind)"));
   EXPECT_TRUE(tw->log().Contains("listofbody slot 4 is empty; skipped"));
 

@@ -155,8 +155,8 @@ class DecorationTest : public ::testing::Test {
   void Load(int cakeKind = 2) {
     world_.emplace(testing_support::GameWorldOptions());
     AddAssets(tw());
-    game::Scene1::cake_value = cakeKind;
-    Scene6::count = 2;  // what an earlier visit left
+    game::Scene1::cake_value(tw().world()) = cakeKind;
+    Scene6::count(tw().world()) = 2;  // what an earlier visit left
     tw().LoadScene("Scene6", DecorationScene());
   }
   // Presses the option and runs to the moment its next button shows again.
@@ -174,7 +174,7 @@ class DecorationTest : public ::testing::Test {
 
 TEST_F(DecorationTest, TheSceneStartsAtTheShapeStageWithItsJarThenItsPanel) {
   Load();
-  EXPECT_EQ(Scene6::count, 0);
+  EXPECT_EQ(Scene6::count(tw().world()), 0);
   EXPECT_EQ(view().SpriteOf(4), "Cake2");
   EXPECT_TRUE(view().Shown("jar0"));
   EXPECT_FALSE(view().Shown("jar1"));
@@ -195,7 +195,7 @@ TEST_F(DecorationTest, AShapeChangesOnlyTheShapeLayerAndADecorationOnlyTheDecora
   EXPECT_FALSE(tw().Object("jar0").GetComponent<engine::Animator>()->enabled());
   tw().StepSeconds(0.3);
   // The dispenser is down, the cake under it, and the old shape fading away.
-  EXPECT_FLOAT_EQ(v.HeadY(3), Scene6::kDispenserDown);
+  EXPECT_FLOAT_EQ(v.HeadY(3), Scene6::kPlan.dispenserDown);
   EXPECT_FLOAT_EQ(v.HeadY(4), 0);
   EXPECT_FLOAT_EQ(v.Thing(0).transform().localPosition.x, -1.5f);
   EXPECT_LT(v.Layer(1).color.a, 1);
@@ -223,7 +223,7 @@ TEST_F(DecorationTest, AShapeChangesOnlyTheShapeLayerAndADecorationOnlyTheDecora
 
   // Next: the decoration stage. Value 8 is the run's third decoration.
   ASSERT_TRUE(v.scene().Call("nxt_fun"));
-  EXPECT_EQ(Scene6::count, 1);
+  EXPECT_EQ(Scene6::count(tw().world()), 1);
   EXPECT_FALSE(v.Shown("icon"));
   EXPECT_TRUE(v.Shown("jar1"));
   EXPECT_NEAR(ApplyOption(8), 5.8, 0.05);
@@ -265,7 +265,7 @@ TEST_F(DecorationTest, TheCreamStageHandsTheFinishedCakeOnToThePacking) {
     v.scene().Call("nxt_fun");
     ApplyOption(6);
     v.scene().Call("nxt_fun");
-    EXPECT_EQ(Scene6::count, 2);
+    EXPECT_EQ(Scene6::count(tw().world()), 2);
     EXPECT_TRUE(v.Shown("jar2"));
     EXPECT_FALSE(v.Shown("panel0"));
     EXPECT_EQ(tw().Object("hint").GetComponent<engine::RectTransform>()->anchoredPosition,
@@ -278,11 +278,12 @@ TEST_F(DecorationTest, TheCreamStageHandsTheFinishedCakeOnToThePacking) {
       EXPECT_TRUE(v.NextShown());
     }
     ASSERT_TRUE(v.scene().Call("nxt_fun"));
-    EXPECT_EQ(Scene6::count, 0);
-    EXPECT_EQ(Scene6::value, 0);
+    EXPECT_EQ(Scene6::count(tw().world()), 0);
+    EXPECT_EQ(Scene6::value(tw().world()), 0);
     const std::string cream = creamChosen ? "Cream1" : "CreamEditor";
-    const std::string handed[4] = {Scene6::moveobj[0]->name, Scene6::moveobj[1]->name,
-                                   Scene6::moveobj[2]->name, Scene6::moveobj[3]->name};
+    const std::string handed[4] = {
+        Scene6::moveobj(tw().world())[0]->name, Scene6::moveobj(tw().world())[1]->name,
+        Scene6::moveobj(tw().world())[2]->name, Scene6::moveobj(tw().world())[3]->name};
     EXPECT_EQ(handed[0], "Cake4");
     EXPECT_EQ(handed[1], "Shape45");
     EXPECT_EQ(handed[2], "Deco40");
@@ -294,7 +295,7 @@ TEST_F(DecorationTest, TheCreamStageHandsTheFinishedCakeOnToThePacking) {
     EXPECT_EQ(tw()->scenes().activeScene().name, "Scene6");
     tw().StepSeconds(0.2);
     EXPECT_EQ(tw()->scenes().activeScene().name, "LoadingInGame");
-    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, "Scene7");
+    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw().world()), "Scene7");
     EXPECT_TRUE(tw()->log().Contains("end Scene 6"));
   }
 }
@@ -354,23 +355,23 @@ TEST_F(DecorationBreak, OnlyLeavingTheDecorationStageAsksForABreakAndOnlyWhenOne
   Open(true);
   ASSERT_TRUE(game::GameManager::Instance.get()->ShouldShowAd());
   scene().Call("nxt_fun");  // shape stage to decoration: never a break
-  EXPECT_EQ(Scene6::count, 1);
+  EXPECT_EQ(Scene6::count(tw().world()), 1);
   EXPECT_FALSE(CoverUp());
   tw().StepSeconds(2);
   EXPECT_EQ(AdsShown(), 0u);
 
   scene().Call("nxt_fun");  // decoration to cream: the break, then the stage 1.2 s later
   EXPECT_TRUE(CoverUp());
-  EXPECT_EQ(Scene6::count, 1);
+  EXPECT_EQ(Scene6::count(tw().world()), 1);
   tw().StepSeconds(1.1);
-  EXPECT_EQ(Scene6::count, 1);
+  EXPECT_EQ(Scene6::count(tw().world()), 1);
   tw().StepSeconds(0.2);
-  EXPECT_EQ(Scene6::count, 2);
+  EXPECT_EQ(Scene6::count(tw().world()), 2);
   EXPECT_EQ(AdsShown(), 1u);
   tw().StepSeconds(6);  // the simulated player closes the ad
 
   scene().Call("nxt_fun");  // cream to done: never a break
-  EXPECT_EQ(Scene6::count, 0);
+  EXPECT_EQ(Scene6::count(tw().world()), 0);
   EXPECT_FALSE(CoverUp());
   tw().StepSeconds(2);
   EXPECT_EQ(AdsShown(), 1u);
@@ -380,7 +381,7 @@ TEST_F(DecorationBreak, WithNoAdReadyTheDecorationStageGoesOnAtOnce) {
   Open(false);
   scene().Call("nxt_fun");
   scene().Call("nxt_fun");
-  EXPECT_EQ(Scene6::count, 2);
+  EXPECT_EQ(Scene6::count(tw().world()), 2);
   EXPECT_FALSE(CoverUp());
   tw().StepSeconds(3);
   EXPECT_EQ(AdsShown(), 0u);

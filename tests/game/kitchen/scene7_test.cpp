@@ -107,7 +107,7 @@ class PackingTest : public ::testing::Test {
     tw_->scenes().AddScene("Scene8", FinaleScene());
   }
   void Enter() {
-    game::Scene6::moveobj = {Sprite("Cake"), Sprite("Shape"), Sprite("Deco"), nullptr};
+    game::Scene6::moveobj(tw_.world()) = {Sprite("Cake"), Sprite("Shape"), Sprite("Deco"), nullptr};
     tw_.LoadScene("Scene7", PackingScene());
   }
   const engine::Sprite* Sprite(const char* name) { return tw_.resources().FindSprite(name); }
@@ -132,7 +132,7 @@ class PackingTest : public ::testing::Test {
 };
 
 TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
-  game::Scene1::char_value = 1;
+  game::Scene1::char_value(tw_.world()) = 1;
   Enter();
   EXPECT_EQ(Name(box().listofcakeobj[1]->GetComponent<engine::SpriteRenderer>()->sprite), "Shape");
   EXPECT_EQ(box().listofcakeobj[3]->GetComponent<engine::SpriteRenderer>()->sprite, nullptr);
@@ -144,7 +144,7 @@ TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
 
   // Several designs picked: the last one counts.
   for (int design : {0, 3, 2}) ASSERT_TRUE(box().Call("btn_click", design));
-  EXPECT_EQ(Scene7::value, 2);
+  EXPECT_EQ(Scene7::value(tw_.world()), 2);
   EXPECT_FALSE(Picture(14).enabled());
   EXPECT_TRUE(Picture(10).enabled());
   EXPECT_TRUE(Thing(9).activeSelf());
@@ -153,12 +153,12 @@ TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
   for (const auto& [slot, sprite] : parts) EXPECT_EQ(Drawn(slot), sprite) << slot;
 
   ASSERT_TRUE(box().Call("ok_btn"));
-  EXPECT_EQ(Name(scrollPanel::moveobj[0]), "Box42");
+  EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[0]), "Box42");
   EXPECT_FALSE(Picture(10).enabled());
   EXPECT_FALSE(Thing(7).activeSelf());
   EXPECT_TRUE(Picture(12).enabled());
   EXPECT_TRUE(Thing(11).GetComponent<engine::BoxCollider>()->enabled());
-  EXPECT_EQ(scrollPanel::count, 1);
+  EXPECT_EQ(scrollPanel::count(tw_.world()), 1);
 
   // The two closing steps, then the closed box.
   ASSERT_TRUE(box().Call("box_btn", 0));
@@ -171,7 +171,7 @@ TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
   tw_.Step(3);
   EXPECT_TRUE(Thing(6).activeSelf());
   EXPECT_TRUE(Thing(13).activeSelf());
-  EXPECT_EQ(Scene7::count, 0);
+  EXPECT_EQ(Scene7::count(tw_.world()), 0);
 
   // The gifts: picks before a confirmation keep the last one.
   ASSERT_TRUE(gifts().Call("btn_click", 3));
@@ -182,13 +182,13 @@ TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
   EXPECT_FALSE(tw_.Object("pickedRing").GetComponent<engine::SpriteRenderer>()->enabled());
   EXPECT_FALSE(tw_->Find("panel1"));
   EXPECT_TRUE(tw_->Find("panel2"));
-  EXPECT_EQ(scrollPanel::count, 2);
+  EXPECT_EQ(scrollPanel::count(tw_.world()), 2);
   Gift(2);
   EXPECT_FALSE(tw_->Find("panel2"));
-  EXPECT_EQ(scrollPanel::count, 0);
+  EXPECT_EQ(scrollPanel::count(tw_.world()), 0);
   EXPECT_TRUE(tw_->log().Contains("count =3"));
-  EXPECT_EQ(Name(scrollPanel::moveobj[1]), "Gift1");
-  EXPECT_EQ(Name(scrollPanel::moveobj[2]), "Gift2");
+  EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[1]), "Gift1");
+  EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[2]), "Gift2");
 
   ASSERT_TRUE(gifts().Call("wait_nxt"));
   tw_.Step();
@@ -207,11 +207,12 @@ TEST_F(PackingTest, APackingInItsOrderEndsInTheFinaleWithItsThreePictures) {
 TEST_F(PackingTest, ConfirmingWithoutAPickHandsOverTheLastPickedDesign) {
   Enter();
   ASSERT_TRUE(box().Call("ok_btn"));
-  EXPECT_EQ(Name(scrollPanel::moveobj[0]), "Box40");  // the first packing of the program
-  Scene7::value = 3;                                  // what an earlier packing picked
+  EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[0]),
+            "Box40");              // the first packing of the program
+  Scene7::value(tw_.world()) = 3;  // what an earlier packing picked
   Enter();
   ASSERT_TRUE(box().Call("ok_btn"));
-  EXPECT_EQ(Name(scrollPanel::moveobj[0]), "Box43");
+  EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[0]), "Box43");
 }
 
 TEST_F(PackingTest, TheSameClosingStepTwiceCountsTwiceAndShowsTheBox) {
@@ -232,30 +233,30 @@ TEST_F(PackingTest, APackingLeftHalfWayLeavesNothingInTheNextOnesFinale) {
     box().Call("btn_click", 0);
     box().Call("ok_btn");
     if (leftAfter == 2) Gift(0);
-    ASSERT_EQ(scrollPanel::count, leftAfter);
+    ASSERT_EQ(scrollPanel::count(tw_.world()), leftAfter);
 
     // The next run packs in full: its box, then its two gifts, in their places.
     Enter();
     box().Call("btn_click", 3);
     box().Call("ok_btn");
     box().Call("ok_btn");  // a second tap on the confirmation
-    EXPECT_EQ(scrollPanel::count, 1);
+    EXPECT_EQ(scrollPanel::count(tw_.world()), 1);
     box().Call("box_btn", 0);
     box().Call("box_btn", 1);
     tw_.Step(3);
     EXPECT_TRUE(Thing(6).activeSelf());
     Gift(3);
     Gift(1);
-    EXPECT_EQ(scrollPanel::count, 0);
-    EXPECT_EQ(Name(scrollPanel::moveobj[0]), "Box43");
-    EXPECT_EQ(Name(scrollPanel::moveobj[1]), "Gift3");
-    EXPECT_EQ(Name(scrollPanel::moveobj[2]), "Gift1");
+    EXPECT_EQ(scrollPanel::count(tw_.world()), 0);
+    EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[0]), "Box43");
+    EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[1]), "Gift3");
+    EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[2]), "Gift1");
   }
   // A confirmation with the count past the three pictures stores nothing.
-  scrollPanel::count = 5;
+  scrollPanel::count(tw_.world()) = 5;
   gifts().Call("btn_click", 2);
   EXPECT_TRUE(gifts().Call("ok_fun"));
-  EXPECT_EQ(Name(scrollPanel::moveobj[2]), "Gift1");
+  EXPECT_EQ(Name(scrollPanel::moveobj(tw_.world())[2]), "Gift1");
   EXPECT_TRUE(tw_->log().Contains("scrollPanel: no picture 5 to fill; the pick is not stored"));
 }
 

@@ -1,9 +1,10 @@
 // The shipped scene, prefab, sprite and palette files as people edit them: short lines, a
 // component a line, numbers without the noise of a double's last digits, the cake kinds'
-// colours named from the palette rather than repeated, and laid out as
-// scripts/format-assets.py writes them.
+// colours named from the palette rather than repeated, laid out as scripts/format-assets.py
+// writes them, and the baking controllers' slots holding the objects their names say.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "game/kitchen/scene1.h"
+#include "game/kitchen/scene2.h"
+#include "game/kitchen/scene3.h"
+#include "game/kitchen/scene4.h"
+#include "game/kitchen/scene5.h"
+#include "game/kitchen/scene6.h"
+#include "game/kitchen/scene7.h"
+#include "game/kitchen/scene8.h"
 
 namespace {
 
@@ -74,8 +84,10 @@ std::vector<std::string> NoisyNumbers(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     if (c == '"') {
@@ -109,8 +121,7 @@ TEST(ShippedFiles, LinesAreShortComponentsStandOnTheirOwnLinesAndNumbersCarryNoN
                            " characters");
       // A component begins its line; one that follows another on the same line is a run-on.
       const auto component = line.find("{\"type\": ");
-      if (component != std::string::npos &&
-          line.find_first_not_of(' ') != component)
+      if (component != std::string::npos && line.find_first_not_of(' ') != component)
         problems.push_back(shown + ":" + std::to_string(n) + " has a component after another part");
     }
     for (const auto& number : NoisyNumbers(text))
@@ -135,6 +146,65 @@ TEST(ShippedFiles, TheCakeKindsColoursAreNamedFromThePalette) {
         repeats.push_back(fs::relative(file, kAssets).generic_string() + " repeats " + name);
   }
   EXPECT_EQ(repeats, std::vector<std::string>{});
+}
+
+// The list `field` of the first component of type `type` in scene `scene`'s file.
+nlohmann::json ListIn(const std::string& scene, const std::string& type, const std::string& field) {
+  const auto document = nlohmann::json::parse(Read(kAssets / "scenes" / (scene + ".json")));
+  for (const auto& object : document["objects"])
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+      if (component["type"] == type) return component.value(field, nlohmann::json::array());
+  return nullptr;
+}
+
+// What is wrong between a controller's slot table and the list its scene file fills: a slot
+// that holds another object than the one it is named after, or an object in a slot the
+// controller does not name.
+template <class Slot, std::size_t N>
+std::vector<std::string> SlotMismatches(const std::string& scene, const std::string& type,
+                                        const std::string& field,
+                                        const std::array<game::kitchen::SlotSpec<Slot>, N>& table) {
+  const std::string where = scene + " " + type + "." + field;
+  const auto list = ListIn(scene, type, field);
+  if (!list.is_array()) return {where + ": no such list in the scene file"};
+  std::vector<std::string> mismatches;
+  std::vector<bool> named(list.size(), false);
+  for (const auto& spec : table) {
+    const auto slot = static_cast<std::size_t>(spec.slot);
+    const std::string held =
+        slot < list.size() && list[slot].is_object() ? list[slot].value("ref", "") : "nothing";
+    if (held != spec.id)
+      mismatches.push_back(where + " slot " + std::to_string(slot) + " is named " +
+                           std::string(spec.id) + " but holds " + held);
+    if (slot < named.size()) named[slot] = true;
+  }
+  for (std::size_t slot = 0; slot < list.size(); ++slot)
+    if (!named[slot] && !list[slot].is_null())
+      mismatches.push_back(where + " slot " + std::to_string(slot) + " holds " + list[slot].dump() +
+                           ", which the controller does not name");
+  return mismatches;
+}
+
+TEST(ShippedFiles, EachControllersSlotsHoldTheObjectsTheyAreNamedAfter) {
+  std::vector<std::string> mismatches;
+  const auto add = [&](std::vector<std::string> more) {
+    mismatches.insert(mismatches.end(), more.begin(), more.end());
+  };
+  add(SlotMismatches("Selection", "Scene1", "listofthings", game::Scene1::kThings));
+  add(SlotMismatches("Scene2", "Scene2", "listofthing", game::Scene2::kThings));
+  add(SlotMismatches("Scene2", "Scene2", "listofbtn", game::Scene2::kButtons));
+  add(SlotMismatches("Scene3", "Scene3", "listofthings", game::Scene3::kThings));
+  add(SlotMismatches("Scene4", "s4btn", "listofthings", game::s4btn::kThings));
+  add(SlotMismatches("Scene4", "Scene4", "listofthing", game::Scene4::kThings));
+  add(SlotMismatches("Scene5", "Scene5", "listofthings", game::Scene5::kThings));
+  add(SlotMismatches("Scene6", "Scene6", "listofthings", game::Scene6::kThings));
+  add(SlotMismatches("Scene6", "Scene6", "listofjar", game::Scene6::kJars));
+  add(SlotMismatches("Scene7", "Scene7", "listofthings", game::Scene7::kThings));
+  add(SlotMismatches("Scene7", "Scene7", "listofcakeobj", game::Scene7::kCakeLayers));
+  add(SlotMismatches("Scene7", "scrollPanel", "listofthings", game::scrollPanel::kThings));
+  add(SlotMismatches("Scene7", "scrollPanel", "listofscrolbar", game::scrollPanel::kPanels));
+  add(SlotMismatches("Scene8", "Scene8", "listofbox", game::Scene8::kPictures));
+  EXPECT_EQ(mismatches, std::vector<std::string>{});
 }
 
 TEST(ShippedFiles, AreLaidOutAsTheFormatterWritesThem) {

@@ -3,13 +3,16 @@
 // of the mixing machine, and the music under the menu and the kitchen with both sound switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/flow/loading_in_game.h"
+#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
 #include "game/kitchen/scene1.h"
 #include "game/kitchen/scene4.h"
@@ -68,22 +71,33 @@ class ShippedKitchen : public ::testing::Test {
 
 TEST_F(ShippedKitchen, EachWalkthroughPlaysItsSceneToItsHandOver) {
   ToHome();
+  using Stage = game::Run::Stage;
   struct Case {
     const char* scene;
     const char* next;
     const char* doneKey;
+    std::vector<Stage> cake;  // how far the run's cake has come after the scene
   };
-  for (const Case c : {Case{"Selection", "Scene2", nullptr}, Case{"Scene2", "Scene4", "s2btn"},
-                       Case{"Scene4", "Scene3", "s4btn"}, Case{"Scene3", "Scene5", "s3btn"}}) {
+  const game::Run& run = game::Run::Of(tw().world());
+  for (const Case& c :
+       {Case{"Selection", "Scene2", nullptr, {}}, Case{"Scene2", "Scene4", "s2btn", {Stage::Mixed}},
+        Case{"Scene4", "Scene3", "s4btn", {Stage::Mixed, Stage::FruitIn}},
+        Case{"Scene3", "Scene5", "s3btn", {Stage::Mixed, Stage::FruitIn, Stage::Shaped}}}) {
     SCOPED_TRACE(c.scene);
     Play(c.scene);
-    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad, c.next);
-    EXPECT_EQ(game::TriggerScript::val, 0);
+    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw().world()), c.next);
+    EXPECT_EQ(game::TriggerScript::val(tw().world()), 0);
     if (c.doneKey) {
       EXPECT_EQ(tw()->prefs().GetInt(c.doneKey), 1);
     }
+    for (Stage stage : {Stage::Mixed, Stage::FruitIn, Stage::Shaped, Stage::Baked})
+      EXPECT_EQ(run.Reached(stage), std::find(c.cake.begin(), c.cake.end(), stage) != c.cake.end())
+          << static_cast<int>(stage);
   }
-  EXPECT_EQ(game::s4btn::value, 0);  // the walkthrough picks the strawberries
+  EXPECT_EQ(game::s4btn::value(tw().world()), 0);  // the walkthrough picks the strawberries
+  // The next cake starts with none of it.
+  tw().LoadScene("Selection");
+  EXPECT_EQ(run.stages, 0u);
 }
 
 TEST_F(ShippedKitchen, EveryBakingScenesExitPanelStaysOnNoAndLeavesOnYes) {

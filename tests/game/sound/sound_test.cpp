@@ -220,12 +220,12 @@ std::string Face(TestWorld& tw) {
 TEST(SoundSwitch, ShowsOnUntilSwitchedOffAndTheOffStateHoldsInLaterScenes) {
   TestWorld tw{GameWorldOptions()};
   tw.LoadSceneText("HomePage", kSwitchScene);
-  EXPECT_EQ(game::SOUNDBTN::val, 2);
+  EXPECT_EQ(game::SOUNDBTN::val(tw.world()), 2);
   EXPECT_EQ(Face(tw), "on");
   EXPECT_FLOAT_EQ(tw->audio().masterVolume(), 1);
 
   ASSERT_TRUE(SwitchOf(tw).Call("SoundOff"));
-  EXPECT_EQ(game::SOUNDBTN::val, 0);
+  EXPECT_EQ(game::SOUNDBTN::val(tw.world()), 0);
   EXPECT_FLOAT_EQ(tw->audio().masterVolume(), 0);
   EXPECT_EQ(Face(tw), "off");
 
@@ -234,7 +234,7 @@ TEST(SoundSwitch, ShowsOnUntilSwitchedOffAndTheOffStateHoldsInLaterScenes) {
   EXPECT_FLOAT_EQ(tw->audio().masterVolume(), 0);
 
   ASSERT_TRUE(SwitchOf(tw).Call("SoundOn"));
-  EXPECT_EQ(game::SOUNDBTN::val, 1);
+  EXPECT_EQ(game::SOUNDBTN::val(tw.world()), 1);
   EXPECT_FLOAT_EQ(tw->audio().masterVolume(), 1);
   EXPECT_EQ(Face(tw), "on");
   tw.LoadSceneText("Scene2", kSwitchScene);

@@ -57,7 +57,7 @@ TEST_F(StoredSoundSwitch, SoundSwitchedOffInTheSettingsStaysOffAtTheNextLaunch) 
   ASSERT_TRUE(tw().StepUntil([&] { return Scene() == "HomePage"; }, 60 * 10));
   tw().Step(5);
   EXPECT_EQ(MusicHeard(), 0);
-  EXPECT_EQ(game::SOUNDBTN::val, 0);
+  EXPECT_EQ(game::SOUNDBTN::val(tw().world()), 0);
   EXPECT_TRUE(Shown("SoundOffButton")) << "the loudspeaker shows the sound off";
   EXPECT_FALSE(Shown("SoundOnButton"));
 
@@ -73,7 +73,7 @@ TEST_F(StoredSoundSwitch, SoundSwitchedOffInTheSettingsStaysOffAtTheNextLaunch) 
   NextLaunch();
   LaunchToHome();
   EXPECT_GT(MusicHeard(), 0);
-  EXPECT_EQ(game::SOUNDBTN::val, game::SOUNDBTN::kNeverSwitched);
+  EXPECT_EQ(game::SOUNDBTN::val(tw().world()), game::SOUNDBTN::kNeverSwitched);
 }
 
 TEST_F(StoredSoundSwitch, TheLoudspeakerStoresNothingSoTheNextLaunchPlays) {

@@ -252,7 +252,7 @@ TEST_F(ThreadDispatcherTest, ADisabledDispatcherKeepsItsQueueForTheNextOne) {
 TEST_F(ThreadDispatcherTest, ANewProgramStartsWithAnEmptyQueue) {
   ThreadDispatcher::Initialize(tw.world());
   ThreadDispatcher::Enqueue([&] { ran.push_back("old"); });
-  testing_support::ResetGameState();
+  testing_support::StartNewProgram();
   EXPECT_FALSE(ThreadDispatcher::isInitialized);
   ThreadDispatcher::Initialize(tw.world());
   tw.Step();

@@ -2,6 +2,7 @@
 // dead handles.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,38 @@ TEST_F(Lifecycle, SceneFileErrorNamesItsPlace) {
   EXPECT_TRUE(
       tw->log().Contains("scene Broken: object \"x\" (Box), component Holder, field other: no "
                          "object with id \"nope\""));
+}
+
+}  // namespace
+
+namespace {
+
+// What game code keeps for the life of its world.
+struct Tally {
+  int count = 7;
+  std::vector<std::string> seen;
+};
+
+TEST(WorldState, EachWorldKeepsItsOwnStateAndItsOwnSingletons) {
+  auto first = std::make_unique<testing_support::TestWorld>();
+  Tally& tally = (*first)->state<Tally>();
+  EXPECT_EQ(tally.count, 7) << "made on first use, with its defaults";
+  tally.count = 3;
+  tally.seen.push_back("first");
+  EXPECT_EQ(&(*first)->state<Tally>(), &tally) << "one of each type";
+
+  testing_support::TestWorld second;
+  EXPECT_EQ(second->state<Tally>().count, 7) << "a new world starts afresh";
+  EXPECT_EQ((*first)->state<Tally>().seen, std::vector<std::string>{"first"});
+
+  // A singleton's handle counts only in its own world.
+  auto& object = (*first)->CreateObject("Manager");
+  const engine::Ref<Component> instance(&object.AddComponent<Component>());
+  EXPECT_EQ(engine::InstanceIn(instance, first->world()), instance.get());
+  EXPECT_EQ(engine::InstanceIn(instance, second.world()), nullptr);
+  first.reset();
+  EXPECT_EQ(engine::InstanceIn(instance, second.world()), nullptr);
+  EXPECT_FALSE(instance.live());
 }
 
 }  // namespace
