@@ -106,7 +106,7 @@ void Scene6::CheckSetup(std::vector<std::string>& problems) const {
     kitchen::ExpectAtLeast(problems, DecorationsOf(kind)->size(), kPlan.options,
                            decorationNames[kind], "the decoration options");
   }
-  kitchen::ExpectAtLeast(problems, listofpanel.size(), 2, "listofpanel",
+  kitchen::ExpectAtLeast(problems, listofpanel.size(), kDecoration + 1, "listofpanel",
                          "the panels of the shape and decoration stages");
   Jars().Check(problems, kJars);
   // Every option value (0 to 11) has its dispenser, its cake position and its particles.
@@ -147,8 +147,8 @@ engine::Routine Scene6::wait_machine() {
   if (auto* holder = Things().Object(Thing::holder))
     if (const float* x = kitchen::Entry(*this, listofcake_pos, "listofcake_pos", option))
       tweens.MoveLocalX(*holder, *x, Linear(kPlan.dropSeconds));
-  if (count(w) == 0) fadeout_obj(w) = Things().Object(Thing::shapeLayer);
-  if (count(w) == 1) fadeout_obj(w) = Things().Object(Thing::decoLayer);
+  if (count(w) == kShape) fadeout_obj(w) = Things().Object(Thing::shapeLayer);
+  if (count(w) == kDecoration) fadeout_obj(w) = Things().Object(Thing::decoLayer);
   StartRoutine("fadeIn_fun");
   co_await engine::WaitForSeconds{kPlan.fadedOut};
 
@@ -156,13 +156,14 @@ engine::Routine Scene6::wait_machine() {
   const int stage = count(w);
   const int chosen = value(w);
   const bool known = chosen >= 0 && chosen < static_cast<int>(arrofshape.size());
-  if (!known && (stage == 0 || stage == 1)) kitchen::ReportEntry(*this, "arrofshape", chosen);
+  const bool layered = stage == kShape || stage == kDecoration;
+  if (!known && layered) kitchen::ReportEntry(*this, "arrofshape", chosen);
   const engine::Sprite* picture = known ? arrofshape[static_cast<std::size_t>(chosen)] : nullptr;
   const struct {
     Thing layer;
     Thing sound;
   } stages[] = {{Thing::shapeLayer, Thing::shapeSnd}, {Thing::decoLayer, Thing::decoSnd}};
-  if (stage == 0 || stage == 1) {
+  if (layered) {
     const auto& now = stages[stage];
     if (known) Things().SetSprite(now.layer, picture);
     Things().PlaySound(now.sound);
@@ -263,7 +264,7 @@ void Scene6::btn_set(bool flag) {
 void Scene6::nxt_fun() {
   Things().SetActive(Thing::next, false);
   auto* manager = engine::InstanceIn(GameManager::Instance, world());
-  if (count(world()) == 1 && manager != nullptr && manager->ShouldShowAd()) {
+  if (count(world()) == kDecoration && manager != nullptr && manager->ShouldShowAd()) {
     manager->ShowInterStatialAds(0, world().scenes().activeScene().name + "_inter", {}, 0);
     Invoke("NextInovek", kPlan.breakDelay);
   } else {
@@ -286,21 +287,21 @@ void Scene6::check_count() {
   for (const auto& panel : listofpanel)
     if (auto* object = panel.get()) object->SetActive(false);
   switch (stage) {
-    case 0:
-    case 1:
+    case kShape:
+    case kDecoration:
       if (auto* jar = kitchen::LiveEntry(*this, listofjar, "listofjar", stage))
         jar->SetActive(true);
       Invoke("wait_jar", kPlan.jarDelay);
       break;
-    case 2:
+    case kCream:
       if (auto* rect = Btnrext.get()) rect->anchoredPosition = kPlan.creamButtonAt;
       if (auto* holder = Things().Object(Thing::holder))
         w.tweens().MoveLocalX(*holder, 0, Linear(kPlan.creamHolderSeconds));
       Jars().SetActive(Jar::creamJar, true);
       break;
-    case 3: {
+    case kDone: {
       value(w) = 0;
-      stage = 0;
+      stage = kShape;
       // The finished cake, layer by layer, for the packing.
       const Thing layers[] = {Thing::cake, Thing::shapeLayer, Thing::decoLayer, Thing::creamLayer};
       auto& cake = moveobj(w);

@@ -79,6 +79,9 @@ class Scene6 : public engine::Component {
       {Thing::doneBurst, "doneBurst", kitchen::Holds::ParticleSystem},
       {Thing::doneSnd, "doneSnd", kitchen::Holds::AudioSource},
   }};
+  // The stages, the values of `count`.
+  enum Stage : int { kShape = 0, kDecoration = 1, kCream = 2, kDone = 3 };
+
   // The slots of `listofjar`, one for each stage: the machines of the shape and decoration
   // and the cream jar, animated while they wait.
   enum class Jar : std::size_t { shapeMachine = 0, decoMachine = 1, creamJar = 2 };

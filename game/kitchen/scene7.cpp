@@ -88,11 +88,11 @@ void Scene7::ok_btn() {
 
 void Scene7::box_btn(int val) {
   const auto things = Things();
-  if (val == 0) {
+  if (val == kLeftFlap) {
     things.SetActive(Thing::closeLeft, false);
     things.SetActive(Thing::flapLeftClosed, true);
     things.SetActive(Thing::flapLeftOpen, false);
-  } else if (val == 1) {
+  } else if (val == kRightFlap) {
     things.SetActive(Thing::closeRight, false);
     things.SetActive(Thing::flapRightClosed, true);
     things.SetActive(Thing::flapRightOpen, false);

@@ -63,6 +63,9 @@ class Scene7 : public engine::Component {
       {Thing::giftPanel1, "giftPanel1", kitchen::Holds::Object},
       {Thing::designHint, "designHint", kitchen::Holds::SpriteRenderer},
   }};
+  // The two closing steps, as `box_btn` numbers them.
+  enum ClosingStep : int { kLeftFlap = 0, kRightFlap = 1 };
+
   // The slots of `listofcakeobj`: the decorated cake's layers, as the decoration hands them
   // over (Scene6::moveobj, in the same order).
   enum class CakeLayer : std::size_t {
