@@ -94,13 +94,22 @@ TEST(ShippedRun, TheShippedScenesPassTheSceneCheck) {
   EXPECT_EQ(check.out, "");
 }
 
-// The first component of `type` in a scene or prefab document that `wanted` accepts.
+// The first component of `type` in a scene or prefab document that `wanted` accepts: one an
+// object lists, or the fields a prefab's placement sets on one ("Type" or "child/Type").
 nlohmann::json& ComponentOf(nlohmann::json& document, const std::string& type,
                             const std::function<bool(const nlohmann::json&)>& wanted = {}) {
-  for (auto& object : document["objects"])
+  const auto names = [&](const std::string& key) {
+    return key == type || (key.size() > type.size() && key[key.size() - type.size() - 1] == '/' &&
+                           key.ends_with(type));
+  };
+  for (auto& object : document["objects"]) {
     if (object.contains("components"))
       for (auto& component : object["components"])
         if (component["type"] == type && (!wanted || wanted(component))) return component;
+    if (object.contains("set"))
+      for (auto& [key, fields] : object["set"].items())
+        if (names(key) && (!wanted || wanted(fields))) return fields;
+  }
   throw std::runtime_error("no " + type + " to change");
 }
 
