@@ -53,7 +53,7 @@ void BM_AlbumFirstGlyph(benchmark::State& state) {
     benchmark::DoNotOptimize(glyphs.Emoji("🍓", log));
   }
 }
-BENCHMARK(BM_AlbumFirstGlyph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumFirstGlyph)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 void BM_AlbumCompose(benchmark::State& state) {
   engine::Log log;
@@ -65,7 +65,7 @@ void BM_AlbumCompose(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(album::Compose(parts, back, Assets().root(), glyphs, log));
 }
-BENCHMARK(BM_AlbumCompose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumCompose)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_AlbumEncode(benchmark::State& state) {
   engine::Log log;
@@ -73,7 +73,7 @@ void BM_AlbumEncode(benchmark::State& state) {
   const auto picture = album::Compose(Parts(), std::nullopt, Assets().root(), glyphs, log);
   for (auto _ : state) benchmark::DoNotOptimize(raster::EncodePng(picture));
 }
-BENCHMARK(BM_AlbumEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumEncode)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 // A whole picture as the first of a launch makes it: a new album with fonts of its own, the
 // emoji font opened, the glyphs drawn, the picture composed, encoded and written (flushed to
@@ -100,7 +100,12 @@ void BM_AlbumFirstPicture(benchmark::State& state) {
   state.counters["encode_ms"] = sum.encode / n;
   state.counters["write_ms"] = sum.write / n;
 }
-BENCHMARK(BM_AlbumFirstPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumFirstPicture)->Unit(benchmark::kMillisecond)->Iterations(50);
+// The same, counting the album thread's processor time with the rest of the process.
+BENCHMARK(BM_AlbumFirstPicture)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->MeasureProcessCPUTime();
 
 // The frame's share: Keep returns once the cake is queued; the album's thread does the rest
 // (waited for outside the timing).

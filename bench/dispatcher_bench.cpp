@@ -56,7 +56,7 @@ void IdleDrain(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
   if (made != 0) state.SkipWithError("an idle drain allocated");
 }
-BENCHMARK(IdleDrain)->Name("Dispatcher/IdleDrain");
+BENCHMARK(IdleDrain)->Name("Dispatcher/IdleDrain")->Iterations(500000000);
 
 // The yardsticks: what taking and releasing a free lock costs on this machine, for the
 // plain mutex and for the re-entrant kind the dispatcher's queue uses.
@@ -69,9 +69,12 @@ void UncontendedLock(benchmark::State& state) {
     mutex.unlock();
   }
 }
-BENCHMARK(UncontendedLock<std::mutex>)->Name("Dispatcher/UncontendedMutexLockUnlock");
+BENCHMARK(UncontendedLock<std::mutex>)
+    ->Name("Dispatcher/UncontendedMutexLockUnlock")
+    ->Iterations(50000000);
 BENCHMARK(UncontendedLock<std::recursive_mutex>)
-    ->Name("Dispatcher/UncontendedRecursiveMutexLockUnlock");
+    ->Name("Dispatcher/UncontendedRecursiveMutexLockUnlock")
+    ->Iterations(50000000);
 
 // The comparison queue: one plain mutex around a deque, drained under the lock in order.
 class PlainQueue {
@@ -125,7 +128,10 @@ void EnqueueAndDrain(benchmark::State& state) {
       state, [](std::function<void()> action) { ThreadDispatcher::Enqueue(std::move(action)); },
       [&] { dispatcher.Drain(); });
 }
-BENCHMARK(EnqueueAndDrain)->Name("Dispatcher/EnqueueAndDrain/4producers")->UseRealTime();
+BENCHMARK(EnqueueAndDrain)
+    ->Name("Dispatcher/EnqueueAndDrain/4producers")
+    ->UseRealTime()
+    ->Iterations(250);
 
 void PlainEnqueueAndDrain(benchmark::State& state) {
   PlainQueue queue;
@@ -135,6 +141,7 @@ void PlainEnqueueAndDrain(benchmark::State& state) {
 }
 BENCHMARK(PlainEnqueueAndDrain)
     ->Name("Dispatcher/PlainMutexDequeEnqueueAndDrain/4producers")
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(250);
 
 }  // namespace

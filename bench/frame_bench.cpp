@@ -27,7 +27,8 @@ void EngineFrame(benchmark::State& state) {
   for (auto _ : state) world->Frame();
   state.counters["movers"] = static_cast<double>(movers.size());
 }
-BENCHMARK(EngineFrame)->Arg(1000)->Arg(10000);
+BENCHMARK(EngineFrame)->Arg(1000)->Iterations(1000000);
+BENCHMARK(EngineFrame)->Arg(10000)->Iterations(100000);
 
 void PlainLoop(benchmark::State& state) {
   const auto objects = static_cast<int>(state.range(0));
@@ -40,14 +41,15 @@ void PlainLoop(benchmark::State& state) {
   }
   state.counters["movers"] = static_cast<double>(movers.size());
 }
-BENCHMARK(PlainLoop)->Arg(1000)->Arg(10000);
+BENCHMARK(PlainLoop)->Arg(1000)->Iterations(1000000);
+BENCHMARK(PlainLoop)->Arg(10000)->Iterations(100000);
 
 // The frame's fixed cost: no objects at all.
 void EmptyFrame(benchmark::State& state) {
   bench::World<> world;
   for (auto _ : state) world->Frame();
 }
-BENCHMARK(EmptyFrame);
+BENCHMARK(EmptyFrame)->Iterations(20000000);
 
 // A frame where nothing is made, destroyed or scheduled: 400 objects with movers, sprites in
 // groups, 40 tickers (each with a routine resumed every frame, one waiting an hour and a
@@ -105,7 +107,7 @@ void IdleFrameAllocations(benchmark::State& state) {
   else if (made != 0)
     state.SkipWithError("an idle frame allocated");
 }
-BENCHMARK(IdleFrameAllocations);
+BENCHMARK(IdleFrameAllocations)->Iterations(50000);
 
 }  // namespace
 

@@ -113,7 +113,7 @@ void LaunchFirstAutoplay(benchmark::State& state) {
     return !ec;
   });
 }
-BENCHMARK(LaunchFirstAutoplay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LaunchFirstAutoplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Every iteration starts from a copy of the folder one first run left behind.
 void LaunchSecondAutoplay(benchmark::State& state) {
@@ -130,7 +130,7 @@ void LaunchSecondAutoplay(benchmark::State& state) {
     return !ec;
   });
 }
-BENCHMARK(LaunchSecondAutoplay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LaunchSecondAutoplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void LaunchHelp(benchmark::State& state) {
   for (auto _ : state) {
@@ -142,7 +142,7 @@ void LaunchHelp(benchmark::State& state) {
     state.SetIterationTime(*took);
   }
 }
-BENCHMARK(LaunchHelp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LaunchHelp)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 void LaunchNothing(benchmark::State& state) {
   for (auto _ : state) {
@@ -154,6 +154,6 @@ void LaunchNothing(benchmark::State& state) {
     state.SetIterationTime(*took);
   }
 }
-BENCHMARK(LaunchNothing)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LaunchNothing)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 }  // namespace

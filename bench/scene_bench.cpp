@@ -54,7 +54,9 @@ void SceneLoad(benchmark::State& state) {
   }
   PerObject(state);
 }
-BENCHMARK(SceneLoad)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneLoad)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(SceneLoad)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(SceneLoad)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The frame that applies the load of an empty scene: every object is disabled, destroyed
 // and freed.
@@ -69,6 +71,8 @@ void SceneUnload(benchmark::State& state) {
   if (!w.world->objects().empty()) state.SkipWithError("the scene did not unload");
   PerObject(state);
 }
-BENCHMARK(SceneUnload)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneUnload)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(SceneUnload)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(SceneUnload)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
