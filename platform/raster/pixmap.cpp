@@ -320,6 +320,22 @@ void Pixmap::RowToRgba8(int y, std::uint8_t* out) const {
   }
 }
 
+std::vector<std::uint8_t> Pixmap::ToPremultipliedRgba8() const {
+  std::vector<std::uint8_t> out(pixels_.size() * 4);
+  using Whole = int __attribute__((vector_size(16)));
+  const Lanes zero{}, one{1, 1, 1, 1};
+  for (std::size_t i = 0; i < pixels_.size(); ++i) {
+    Lanes c = Load(pixels_[i]);
+    c = c < zero ? zero : (c > one ? one : c);
+    // A colour channel never exceeds its alpha, whatever rounding left behind.
+    const float a = c[3];
+    c = c > Lanes{a, a, a, a} ? Lanes{a, a, a, a} : c;
+    const Whole bytes = __builtin_convertvector(c * 255.0f + 0.5f, Whole);
+    for (int k = 0; k < 4; ++k) out[i * 4 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bytes[k]);
+  }
+  return out;
+}
+
 Pixmap Pixmap::FromRgba8(const std::uint8_t* rgba, int width, int height, int pitch) {
   Pixmap out(width, height);
   for (int y = 0; y < height; ++y)

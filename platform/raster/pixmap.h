@@ -72,6 +72,9 @@ class Pixmap {
   std::vector<std::uint8_t> ToRgba8() const;
   // One row of those, into width() * 4 bytes at `out`.
   void RowToRgba8(int y, std::uint8_t* out) const;
+  // RGBA bytes with the colour already multiplied by alpha, rows top to bottom (what a texture
+  // blended as premultiplied takes: smooth scaling then mixes edges without dark rims).
+  std::vector<std::uint8_t> ToPremultipliedRgba8() const;
   static Pixmap FromRgba8(const std::uint8_t* rgba, int width, int height, int pitch);
 
  private:

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/window/scene_draw.h"
 
 namespace window {
 
@@ -34,11 +33,6 @@ std::string KindLabel(const services::OverlaySheet& sheet) {
   return sheet.kind;
 }
 
-void SetColor(SDL_Renderer& r, Color c) {
-  const SDL_Color s = ToSdl(c);
-  SDL_SetRenderDrawColor(&r, s.r, s.g, s.b, s.a);
-}
-
 bool Inside(const SDL_FRect& r, float x, float y) {
   return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
@@ -64,17 +58,18 @@ void OverlayDrawer::Label(const std::string& text, int pixels, float cx, float c
                           engine::Log& log) {
   const Texture* t = texts_.Get(text, pixels, 0, engine::Text::Align::Center, log);
   if (!t) return;
-  Tint(*t->get(), color);
-  const SDL_FRect dst{cx - t->width / 2.0f, cy - t->height / 2.0f, static_cast<float>(t->width),
-                      static_cast<float>(t->height)};
-  SDL_RenderCopyF(&renderer_, t->get(), nullptr, &dst);
+  list_->Picture(*t,
+                 {cx - t->width / 2.0f, cy - t->height / 2.0f, static_cast<float>(t->width),
+                  static_cast<float>(t->height)},
+                 color);
 }
 
-void OverlayDrawer::Draw(const services::OverlayState& state, int width, int height,
-                         engine::Log& log) {
+void OverlayDrawer::Record(const services::OverlayState& state, DrawList& list,
+                           engine::Log& log) {
+  list_ = &list;
+  const int width = list.width(), height = list.height();
   targets_.clear();
   modal_ = !state.sheets.empty();
-  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
   const float dp = std::max(0.5f, static_cast<float>(height) / 720.0f);
   for (const auto& box : state.boxes) DrawBox(box, width, height, dp, log);
   // Sheets oldest first; only the top one takes presses.
@@ -85,6 +80,7 @@ void OverlayDrawer::Draw(const services::OverlayState& state, int width, int hei
     DrawSheet(sheet, state.now, width, height, dp, log);
   }
   DrawToasts(state.toasts, width, height, dp, log);
+  list_ = nullptr;
 }
 
 void OverlayDrawer::DrawBox(const services::OverlayBox& box, int width, int height, float dp,
@@ -117,10 +113,8 @@ void OverlayDrawer::DrawBox(const services::OverlayBox& box, int width, int heig
   // Dark letters on a light box, light ones on a dark box.
   const bool light = 0.3f * fill.r + 0.59f * fill.g + 0.11f * fill.b > 0.6f;
   const Color ink = light ? kDarkInk : kInk;
-  SetColor(renderer_, fill);
-  SDL_RenderFillRectF(&renderer_, &rect);
-  SetColor(renderer_, {ink.r, ink.g, ink.b, 0.6f});
-  SDL_RenderDrawRectF(&renderer_, &rect);
+  list_->Fill(rect, fill);
+  list_->Outline(rect, {ink.r, ink.g, ink.b, 0.6f});
   const int pixels = static_cast<int>(std::lround(std::min(h * 0.32f, 18 * dp)));
   Label(box.svc + " " + box.format + " ad", pixels, x + w / 2, y + h / 2 - pixels * 0.55f, ink,
         log);
@@ -135,8 +129,7 @@ void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, double now, i
   const SDL_FRect screen{0, 0, W, H};
   const bool ad = FullScreenAd(sheet.kind);
   const bool locked = CloseLabel(sheet, now) != "X";
-  SetColor(renderer_, ad ? Color{0.06f, 0.06f, 0.1f, 0.94f} : Color{0, 0, 0, 0.55f});
-  SDL_RenderFillRectF(&renderer_, &screen);
+  list_->Fill(screen, ad ? Color{0.06f, 0.06f, 0.1f, 0.94f} : Color{0, 0, 0, 0.55f});
 
   const std::size_t close = CloseChoice(sheet);
   std::vector<std::size_t> buttons;
@@ -153,19 +146,19 @@ void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, double now, i
     const std::string closeLabel = CloseLabel(sheet, now);
     if (closeLabel == "X") {
       const SDL_FRect x{W - s - 16 * dp, 16 * dp, s, s};
-      FillRoundRect(renderer_, x, s / 2, {1, 1, 1, 0.9f}, vertices_);
+      list_->RoundRect(x, s / 2, {1, 1, 1, 0.9f});
       Label(closeLabel, static_cast<int>(30 * dp), x.x + s / 2, x.y + s / 2, kDarkInk, log);
       if (!sheet.choices.empty()) targets_.push_back({x, sheet.id, 0, close});
     } else {
       const float w = 160 * dp;
       const SDL_FRect strip{W - w - 16 * dp, 16 * dp, w, s};
-      FillRoundRect(renderer_, strip, s / 2, {1, 1, 1, 0.35f}, vertices_);
+      list_->RoundRect(strip, s / 2, {1, 1, 1, 0.35f});
       Label(closeLabel, static_cast<int>(22 * dp), strip.x + w / 2, strip.y + s / 2, kInk, log);
       if (!sheet.choices.empty()) targets_.push_back({strip, sheet.id, 0, close});
     }
   } else {
     const SDL_FRect card{W / 2 - 320 * dp, H / 2 - 170 * dp, 640 * dp, 340 * dp};
-    FillRoundRect(renderer_, card, 24 * dp, kCard, vertices_);
+    list_->RoundRect(card, 24 * dp, kCard);
     Label(KindLabel(sheet), static_cast<int>(20 * dp), W / 2, card.y + 44 * dp,
           {0.5f, 0.45f, 0.5f, 1}, log);
     Label(sheet.title, static_cast<int>(34 * dp), W / 2, card.y + 110 * dp, kDarkInk, log);
@@ -180,7 +173,7 @@ void OverlayDrawer::DrawSheet(const services::OverlaySheet& sheet, double now, i
     const SDL_FRect b{left, buttonsY - bh / 2, bw, bh};
     Color fill = i == 0 ? kButton : Color{0.55f, 0.5f, 0.58f, 1};
     if (locked) fill.a = 0.4f;  // not to be pressed yet
-    FillRoundRect(renderer_, b, bh / 2, fill, vertices_);
+    list_->RoundRect(b, bh / 2, fill);
     Label(sheet.choices[i], static_cast<int>(24 * dp), b.x + bw / 2, b.y + bh / 2, kInk, log);
     targets_.push_back({b, sheet.id, 0, i});
     left += bw + gap;
@@ -197,13 +190,12 @@ void OverlayDrawer::DrawToasts(const std::vector<services::OverlayToast>& toasts
     const float w = (t ? static_cast<float>(t->width) : 200.0f) + 48 * dp;
     const float h = (t ? static_cast<float>(t->height) : static_cast<float>(pixels)) + 24 * dp;
     const SDL_FRect strip{width / 2.0f - w / 2, bottom - h, w, h};
-    FillRoundRect(renderer_, strip, h / 2, {0.18f, 0.16f, 0.2f, 0.88f}, vertices_);
-    if (t) {
-      Tint(*t->get(), kInk);
-      const SDL_FRect dst{strip.x + 24 * dp, strip.y + 12 * dp, static_cast<float>(t->width),
-                          static_cast<float>(t->height)};
-      SDL_RenderCopyF(&renderer_, t->get(), nullptr, &dst);
-    }
+    list_->RoundRect(strip, h / 2, {0.18f, 0.16f, 0.2f, 0.88f});
+    if (t)
+      list_->Picture(*t,
+                     {strip.x + 24 * dp, strip.y + 12 * dp, static_cast<float>(t->width),
+                      static_cast<float>(t->height)},
+                     kInk);
     bottom -= h + 12 * dp;
   }
 }

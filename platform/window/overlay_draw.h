@@ -15,15 +15,17 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/overlays.h"
+#include "platform/window/draw_list.h"
 #include "platform/window/text.h"
 
 namespace window {
 
 class OverlayDrawer {
  public:
-  OverlayDrawer(SDL_Renderer& renderer, TextCache& texts) : renderer_(renderer), texts_(texts) {}
-  // Draws the state at `width` × `height` pixels and remembers where its buttons are.
-  void Draw(const services::OverlayState& state, int width, int height, engine::Log& log);
+  explicit OverlayDrawer(TextCache& texts) : texts_(texts) {}
+  // Puts the state into the frame's draw list (at its size) and remembers where its buttons
+  // are.
+  void Record(const services::OverlayState& state, DrawList& list, engine::Log& log);
   // A press at a point in SDL's pixel coordinates (origin top-left): answers the overlay
   // under it. True when the press is the overlays' (so the game does not get it).
   bool Press(services::ScreenOverlays& overlays, float x, float y) const;
@@ -49,10 +51,9 @@ class OverlayDrawer {
   void DrawToasts(const std::vector<services::OverlayToast>& toasts, int width, int height,
                   float dp, engine::Log& log);
 
-  SDL_Renderer& renderer_;
   TextCache& texts_;
+  DrawList* list_ = nullptr;  // while recording
   std::vector<Target> targets_;
-  std::vector<SDL_Vertex> vertices_;
   bool modal_ = false;
 };
 

@@ -14,16 +14,14 @@ namespace window {
 
 namespace {
 
-constexpr int kEmojiFontSize = 109;  // the emoji font's one bitmap size
 constexpr int kDotSize = 32;
 
-// The window's fonts as the glyphs of a drawing.
+// The window's fonts for words, FreeType's glyphs for emoji.
 class FontsGlyphs : public raster::Glyphs {
  public:
-  explicit FontsGlyphs(Fonts& fonts) : fonts_(fonts) {}
+  FontsGlyphs(Fonts& fonts, raster::FontGlyphs& emoji) : fonts_(fonts), emoji_(emoji) {}
   Pixmap Emoji(const std::string& emoji, engine::Log& log) override {
-    TTF_Font* font = fonts_.Emoji(log);
-    return font ? RenderGlyphs(*font, emoji, engine::Color::White()) : Pixmap();
+    return emoji_.Emoji(emoji, log);
   }
   Pixmap Words(const std::string& text, int pixels, engine::Color color,
                engine::Log& log) override {
@@ -38,6 +36,7 @@ class FontsGlyphs : public raster::Glyphs {
 
  private:
   Fonts& fonts_;
+  raster::FontGlyphs& emoji_;
 };
 
 }  // namespace
@@ -57,12 +56,6 @@ TTF_Font* Fonts::Open(const std::filesystem::path& file, int size, const char* w
     log.Warning(std::string("the ") + what + " font " + file.string() + " cannot be opened (" +
                 SdlError() + "); " + what + " are drawn as magenta boxes");
   return font;
-}
-
-TTF_Font* Fonts::Emoji(engine::Log& log) {
-  if (!emoji_ && !reported_.contains(files_.emoji.string()))
-    emoji_.reset(Open(files_.emoji, kEmojiFontSize, "emoji", log));
-  return emoji_.get();
 }
 
 TTF_Font* Fonts::Text(int pixels, engine::Log& log) {
@@ -105,7 +98,7 @@ Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
   try {
     picture = engine::ParsePicture(sprite.picture);
     if (!picture.isFile()) {
-      FontsGlyphs glyphs(fonts_);
+      FontsGlyphs glyphs(fonts_, emoji_);
       return raster::MakeDrawing(picture.drawing, w, h, glyphs, log);
     }
     path = engine::FileInside(root_, picture.file);
@@ -123,28 +116,13 @@ Pixmap PictureMaker::Make(const engine::Sprite& sprite, engine::Log& log) {
   return out;
 }
 
-Texture MakeTexture(SDL_Renderer& renderer, const Pixmap& pixmap) {
-  Texture out;
-  if (pixmap.width() <= 0 || pixmap.height() <= 0) return out;
-  out.handle.reset(SDL_CreateTexture(&renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                     pixmap.width(), pixmap.height()));
-  if (!out.handle) return out;
-  const auto bytes = pixmap.ToRgba8();
-  SDL_UpdateTexture(out.get(), nullptr, bytes.data(), pixmap.width() * 4);
-  SDL_SetTextureBlendMode(out.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(out.get(), SDL_ScaleModeLinear);
-  out.width = pixmap.width();
-  out.height = pixmap.height();
-  return out;
-}
-
 const Texture& Pictures::Of(const engine::Sprite& sprite, engine::Log& log) {
   if (sprite.pixels) return OfPixels(sprite, log);
-  if (auto it = textures_.find(&sprite); it != textures_.end()) return it->second;
-  Texture texture = MakeTexture(renderer_, maker_.Make(sprite, log));
+  if (auto it = made_.find(&sprite); it != made_.end()) return it->second;
+  Texture texture = textures_.Make(maker_.Make(sprite, log), true);
   if (!texture.get())
     log.Warning("sprite \"" + sprite.name + "\": no texture for its picture (" + SdlError() + ")");
-  return textures_.emplace(&sprite, std::move(texture)).first->second;
+  return made_.emplace(&sprite, std::move(texture)).first->second;
 }
 
 const Texture& Pictures::OfPixels(const engine::Sprite& sprite, engine::Log& log) {
@@ -160,8 +138,8 @@ const Texture& Pictures::OfPixels(const engine::Sprite& sprite, engine::Log& log
     return runtime_.insert_or_assign(&pixels, RuntimeTexture{sprite.pixels, Texture{}})
         .first->second.texture;
   }
-  Texture texture = MakeTexture(renderer_, Pixmap::FromRgba8(pixels.rgba.data(), pixels.width,
-                                                             pixels.height, pixels.width * 4));
+  Texture texture = textures_.Make(
+      Pixmap::FromRgba8(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4), false);
   if (!texture.get())
     log.Warning("sprite \"" + sprite.name + "\": no texture for its picture (" + SdlError() + ")");
   return runtime_.insert_or_assign(&pixels, RuntimeTexture{sprite.pixels, std::move(texture)})
@@ -179,7 +157,7 @@ const Texture& Pictures::SoftDot() {
       const float fall = std::max(0.0f, 1 - (dx * dx + dy * dy));
       dot.Blend(x, y, engine::Color::White(), fall * fall);
     }
-  dot_ = MakeTexture(renderer_, dot);
+  dot_ = textures_.Make(dot, true);
   return dot_;
 }
 

@@ -19,11 +19,6 @@ using engine::Color;
 
 constexpr int kRadialSteps = 72;       // segments of a full radial fill
 constexpr float kParticleFade = 0.3f;  // particles fade out over this last part of their life
-constexpr int kCornerSteps = 6;        // segments of a round corner
-
-Uint8 Byte(float v) {
-  return static_cast<Uint8>(std::lround(engine::math::Clamp01(v) * 255));
-}
 
 Color Times(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -53,58 +48,11 @@ SDL_FPoint RayToEdge(const SDL_FRect& r, float angle) {
 
 }  // namespace
 
-SDL_Color ToSdl(Color c) {
-  return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-}
-
-void Tint(SDL_Texture& texture, Color color) {
-  SDL_SetTextureColorMod(&texture, Byte(color.r), Byte(color.g), Byte(color.b));
-  SDL_SetTextureAlphaMod(&texture, Byte(color.a));
-}
-
-void FillRoundRect(SDL_Renderer& renderer, const SDL_FRect& rect, float radius, Color color,
-                   std::vector<SDL_Vertex>& v) {
-  radius = std::clamp(radius, 0.0f, std::min(rect.w, rect.h) / 2);
-  const SDL_Color c = ToSdl(color);
-  v.clear();
-  const auto tri = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint d) {
-    v.push_back({a, c, {0, 0}});
-    v.push_back({b, c, {0, 0}});
-    v.push_back({d, c, {0, 0}});
-  };
-  const auto quad = [&](float x0, float y0, float x1, float y1) {
-    tri({x0, y0}, {x1, y0}, {x1, y1});
-    tri({x0, y0}, {x1, y1}, {x0, y1});
-  };
-  const float l = rect.x, t = rect.y, r = rect.x + rect.w, b = rect.y + rect.h;
-  quad(l + radius, t, r - radius, b);
-  quad(l, t + radius, l + radius, b - radius);
-  quad(r - radius, t + radius, r, b - radius);
-  const SDL_FPoint centres[4] = {{l + radius, t + radius},
-                                 {r - radius, t + radius},
-                                 {r - radius, b - radius},
-                                 {l + radius, b - radius}};
-  for (int corner = 0; corner < 4; ++corner) {
-    const float start = engine::math::kPi * (1 + 0.5f * static_cast<float>(corner));
-    for (int i = 0; i < kCornerSteps; ++i) {
-      const float a0 = start + engine::math::kPi / 2 * static_cast<float>(i) / kCornerSteps;
-      const float a1 = start + engine::math::kPi / 2 * static_cast<float>(i + 1) / kCornerSteps;
-      const SDL_FPoint o = centres[corner];
-      tri(o, {o.x + std::cos(a0) * radius, o.y + std::sin(a0) * radius},
-          {o.x + std::cos(a1) * radius, o.y + std::sin(a1) * radius});
-    }
-  }
-  SDL_RenderGeometry(&renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
-}
-
-void SceneDrawer::Draw(engine::World& world, int width, int height) {
+void SceneDrawer::Record(engine::World& world, DrawList& list) {
+  list_ = &list;
+  const int width = list.width(), height = list.height();
   const engine::Camera* camera = world.mainCamera();
-  const Color background = camera ? camera->backgroundColor : Color::Black();
-  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(&renderer_, Byte(background.r), Byte(background.g), Byte(background.b),
-                         255);
-  SDL_RenderClear(&renderer_);
-  SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+  list.Clear(camera ? camera->backgroundColor : Color::Black());
 
   if (camera) {
     const engine::Rect viewRect = camera->viewRect();
@@ -123,6 +71,7 @@ void SceneDrawer::Draw(engine::World& world, int width, int height) {
   world.ui().DrawOrder(graphics_);
   for (const auto& drawn : graphics_) DrawGraphic(world, drawn, static_cast<float>(height));
   DrawGuiButtons(world);
+  list_ = nullptr;
 }
 
 void SceneDrawer::DrawGuiButtons(engine::World& world) {
@@ -130,7 +79,7 @@ void SceneDrawer::DrawGuiButtons(engine::World& world) {
   for (const auto& b : world.gui().buttons()) {
     const SDL_FRect rect{b.rect.x, b.rect.y, b.rect.width, b.rect.height};
     if (rect.w <= 0 || rect.h <= 0) continue;
-    FillRoundRect(renderer_, rect, std::min(rect.h, rect.w) * 0.2f, b.color, vertices_);
+    list_->RoundRect(rect, std::min(rect.h, rect.w) * 0.2f, b.color);
     const bool light = 0.3f * b.color.r + 0.59f * b.color.g + 0.11f * b.color.b > 0.6f;
     const int pixels = std::max(1, static_cast<int>(rect.h * 0.45f));
     const Texture* label = texts_.Get(b.label, pixels, 0, engine::Text::Align::Center, world.log());
@@ -138,11 +87,10 @@ void SceneDrawer::DrawGuiButtons(engine::World& world) {
     // The button's colour tints its whole control: a see-through button has a see-through word.
     Color ink = light ? Color{0.15f, 0.12f, 0.18f, 1} : Color::White();
     ink.a = b.color.a;
-    Tint(*label->get(), ink);
     const float w = std::min(static_cast<float>(label->width), rect.w);
     const SDL_FRect dst{rect.x + (rect.w - w) / 2, rect.y + (rect.h - label->height) / 2.0f, w,
                         static_cast<float>(label->height)};
-    SDL_RenderCopyF(&renderer_, label->get(), nullptr, &dst);
+    list_->Picture(*label, dst, ink);
   }
 }
 
@@ -167,7 +115,6 @@ void SceneDrawer::DrawSprite(engine::World& world, const engine::SpriteRenderer&
 
   const bool flipH = r.flipX != (scale.x < 0), flipV = r.flipY != (scale.y < 0);
   const double angle = -t.eulerAngles().z;  // counter-clockwise in the world, clockwise in SDL
-  Tint(*texture.get(), r.color);
 
   // The texture offset scrolls the picture inside the rect, wrapping: up to two pieces a
   // side, each a part of the picture in a part of the rect. Units: 0..1 of the rect, x to
@@ -197,16 +144,16 @@ void SceneDrawer::DrawSprite(engine::World& world, const engine::SpriteRenderer&
       const float pw = sx.at1 - sx.at0, ph = sy.at1 - sy.at0;
       // Source in texture pixels (rows from the top).
       const float srcTop = 1 - (sy.src0 + ph);
-      SDL_Rect src{static_cast<int>(std::lround(sx.src0 * texture.width)),
-                   static_cast<int>(std::lround(srcTop * texture.height)),
-                   std::max(1, static_cast<int>(std::lround(pw * texture.width))),
-                   std::max(1, static_cast<int>(std::lround(ph * texture.height)))};
+      const SDL_FRect src{std::round(sx.src0 * static_cast<float>(texture.width)),
+                          std::round(srcTop * static_cast<float>(texture.height)),
+                          std::max(1.0f, std::round(pw * static_cast<float>(texture.width))),
+                          std::max(1.0f, std::round(ph * static_cast<float>(texture.height)))};
       // The piece's place in the rect, mirrored by the flips.
       const float a0 = flipH ? 1 - sx.at1 : sx.at0;
       const float b1 = flipV ? 1 - sy.at0 : sy.at1;
       const SDL_FRect dst{left + a0 * w, top + (1 - b1) * h, pw * w, ph * h};
       const SDL_FPoint pivot{cx - dst.x, cy - dst.y};  // every piece turns about the centre
-      SDL_RenderCopyExF(&renderer_, texture.get(), &src, &dst, angle, &pivot, flip);
+      list_->Picture(texture, src, dst, r.color, angle, pivot, flip);
     }
 }
 
@@ -222,9 +169,7 @@ void SceneDrawer::DrawParticles(const engine::ParticleSystem& system, const View
         p.lifetime > 0 ? engine::math::Clamp01(left / (kParticleFade * p.lifetime)) : 1;
     Color c = p.color;
     c.a *= fade;
-    Tint(*dot.get(), c);
-    const SDL_FRect dst{at.x - d / 2, view.height - at.y - d / 2, d, d};
-    SDL_RenderCopyF(&renderer_, dot.get(), nullptr, &dst);
+    list_->Picture(dot, {at.x - d / 2, view.height - at.y - d / 2, d, d}, c);
   }
 }
 
@@ -264,40 +209,23 @@ void SceneDrawer::DrawImage(engine::World& world, const engine::Image& image, co
       v0 = 1 - fill;
     }
     if (texture) {
-      Tint(*texture->get(), color);
-      const SDL_Rect src{0, static_cast<int>(std::lround(v0 * texture->height)),
-                         std::max(1, static_cast<int>(std::lround(u1 * texture->width))),
-                         std::max(1, static_cast<int>(std::lround((1 - v0) * texture->height)))};
-      SDL_RenderCopyF(&renderer_, texture->get(), &src, &dst);
+      const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+      const SDL_FRect src{0, std::round(v0 * th), std::max(1.0f, std::round(u1 * tw)),
+                          std::max(1.0f, std::round((1 - v0) * th))};
+      list_->Picture(*texture, src, dst, color);
     } else {
-      const SDL_Color c = ToSdl(color);
-      SDL_SetRenderDrawColor(&renderer_, c.r, c.g, c.b, c.a);
-      SDL_RenderFillRectF(&renderer_, &dst);
+      list_->Fill(dst, color);
     }
     return;
   }
 
   // A radial fill: a fan from the centre, starting straight up and turning clockwise.
-  const SDL_Color c = ToSdl(color);
-  const auto vertex = [&](SDL_FPoint p) {
-    return SDL_Vertex{p, c, {(p.x - rect.x) / rect.w, (p.y - rect.y) / rect.h}};
-  };
   const int steps = std::max(1, static_cast<int>(std::ceil(kRadialSteps * fill)));
   const SDL_FPoint centre{rect.x + rect.w / 2, rect.y + rect.h / 2};
-  vertices_.clear();
-  SDL_FPoint previous = RayToEdge(rect, 0);
-  for (int i = 1; i <= steps; ++i) {
-    const float angle = 2 * engine::math::kPi * fill * static_cast<float>(i) / steps;
-    const SDL_FPoint next = RayToEdge(rect, angle);
-    vertices_.push_back(vertex(centre));
-    vertices_.push_back(vertex(previous));
-    vertices_.push_back(vertex(next));
-    previous = next;
-  }
-  if (texture) SDL_SetTextureColorMod(texture->get(), 255, 255, 255);
-  if (texture) SDL_SetTextureAlphaMod(texture->get(), 255);
-  SDL_RenderGeometry(&renderer_, texture ? texture->get() : nullptr, vertices_.data(),
-                     static_cast<int>(vertices_.size()), nullptr, 0);
+  rim_.clear();
+  for (int i = 0; i <= steps; ++i)
+    rim_.push_back(RayToEdge(rect, 2 * engine::math::kPi * fill * static_cast<float>(i) / steps));
+  list_->Fan(texture, rect, centre, rim_, color);
 }
 
 void SceneDrawer::DrawText(engine::World& world, const engine::Text& text, float scale,
@@ -309,19 +237,15 @@ void SceneDrawer::DrawText(engine::World& world, const engine::Text& text, float
       texts_.Get(text, pixels, std::max(1, static_cast<int>(rect.w)), world.log());
   if (!texture) {
     // No font: a magenta strip where the words were to go.
-    SDL_SetRenderDrawColor(&renderer_, 255, 0, 255, 255);
-    const SDL_FRect strip{rect.x, rect.y + rect.h / 2 - pixels / 2.0f, rect.w,
-                          static_cast<float>(pixels)};
-    SDL_RenderFillRectF(&renderer_, &strip);
+    list_->Fill({rect.x, rect.y + rect.h / 2 - pixels / 2.0f, rect.w, static_cast<float>(pixels)},
+                {1, 0, 1, 1});
     return;
   }
   const auto w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
   float x = rect.x + (rect.w - w) / 2;
   if (text.alignment == engine::Text::Align::Left) x = rect.x;
   if (text.alignment == engine::Text::Align::Right) x = rect.x + rect.w - w;
-  const SDL_FRect dst{x, rect.y + (rect.h - h) / 2, w, h};
-  Tint(*texture->get(), color);
-  SDL_RenderCopyF(&renderer_, texture->get(), nullptr, &dst);
+  list_->Picture(*texture, {x, rect.y + (rect.h - h) / 2, w, h}, color);
 }
 
 }  // namespace window

@@ -1,7 +1,7 @@
-// Drawing one frame of the world into the window's renderer: the main camera's background,
-// sprite renderers and particle systems in the engine's drawing order through the main
-// camera's orthographic view, then the UI canvases on top, then the immediate-mode GUI's
-// buttons of its latest pass.
+// One frame of the world as the window draws it, put into the frame's draw list: the main
+// camera's background, sprite renderers and particle systems in the engine's drawing order
+// through the main camera's orthographic view, then the UI canvases on top, then the
+// immediate-mode GUI's buttons of its latest pass.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 
 #include "platform/engine/render.h"
 #include "platform/engine/ui.h"
+#include "platform/window/draw_list.h"
 #include "platform/window/pictures.h"
 #include "platform/window/text.h"
 
@@ -27,10 +28,9 @@ inline constexpr engine::Color kGreyedTint{0.62f, 0.62f, 0.62f, 0.7f};
 
 class SceneDrawer {
  public:
-  SceneDrawer(SDL_Renderer& renderer, Pictures& pictures, TextCache& texts)
-      : renderer_(renderer), pictures_(pictures), texts_(texts) {}
-  // Draws into the renderer's target, `width` × `height` pixels; does not present.
-  void Draw(engine::World& world, int width, int height);
+  SceneDrawer(Pictures& pictures, TextCache& texts) : pictures_(pictures), texts_(texts) {}
+  // Puts the world's frame into `list`, which has the screen's size.
+  void Record(engine::World& world, DrawList& list);
 
  private:
   struct View {
@@ -48,19 +48,12 @@ class SceneDrawer {
                 engine::Color tint);
   void DrawGuiButtons(engine::World& world);
 
-  SDL_Renderer& renderer_;
   Pictures& pictures_;
   TextCache& texts_;
+  DrawList* list_ = nullptr;  // while recording
   std::vector<engine::Renderer*> renderers_;  // kept from frame to frame
   std::vector<engine::DrawnGraphic> graphics_;
-  std::vector<SDL_Vertex> vertices_;
+  std::vector<SDL_FPoint> rim_;
 };
-
-// A filled rectangle with round corners (radius in pixels), blended.
-void FillRoundRect(SDL_Renderer& renderer, const SDL_FRect& rect, float radius, engine::Color color,
-                   std::vector<SDL_Vertex>& scratch);
-// Sets a texture's tint (colour and alpha, 0..1).
-void Tint(SDL_Texture& texture, engine::Color color);
-SDL_Color ToSdl(engine::Color color);
 
 }  // namespace window

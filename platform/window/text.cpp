@@ -74,15 +74,7 @@ std::shared_ptr<TextCache::Entry> TextCache::Find(Key key, engine::Log& log) {
                             : TTF_RenderUTF8_Blended(font, text.c_str(), white));
   auto entry = std::make_shared<Entry>();
   entry->used = frame_;
-  if (surface) {
-    entry->texture.handle.reset(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
-    if (entry->texture.handle) {
-      SDL_SetTextureBlendMode(entry->texture.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(entry->texture.get(), SDL_ScaleModeLinear);
-      entry->texture.width = surface->w;
-      entry->texture.height = surface->h;
-    }
-  }
+  if (surface) entry->texture = textures_.Make(PixmapOf(*surface), false);
   entries_.emplace(std::move(key), entry);
   return entry;
 }

@@ -18,7 +18,7 @@ namespace window {
 
 class TextCache {
  public:
-  TextCache(SDL_Renderer& renderer, Fonts& fonts) : renderer_(renderer), fonts_(fonts) {}
+  TextCache(TextureMaker& textures, Fonts& fonts) : textures_(textures), fonts_(fonts) {}
   // The text at `pixels` pixels a line, wrapped at `wrapWidth` pixels (0: one line), lines
   // aligned as asked; nullptr when there is no font (or nothing to draw).
   const Texture* Get(const std::string& text, int pixels, int wrapWidth, engine::Text::Align align,
@@ -52,7 +52,7 @@ class TextCache {
     return entry && entry->texture.get() ? &entry->texture : nullptr;
   }
 
-  SDL_Renderer& renderer_;
+  TextureMaker& textures_;
   Fonts& fonts_;
   std::map<Key, std::shared_ptr<Entry>> entries_;
   std::vector<Slot> slots_;  // slot n is drawnSlot n + 1

@@ -15,6 +15,7 @@
 
 #include "platform/engine/audio.h"
 #include "platform/engine/world.h"
+#include "platform/window/frame_cache.h"
 #include "platform/window/mixer.h"
 #include "platform/window/overlay_draw.h"
 #include "platform/window/scene_draw.h"
@@ -99,11 +100,16 @@ struct WindowBackend::Impl {
   std::optional<SdlSubsystem> video;
   WindowHandle window;
   RendererHandle renderer;
+  std::optional<TextureMaker> textures;
   std::optional<Fonts> fonts;
   std::optional<Pictures> pictures;
   std::optional<TextCache> texts;
   std::optional<SceneDrawer> drawer;
   std::optional<OverlayDrawer> overlayDrawer;
+  std::optional<FrameCache> frame;
+  DrawList list;
+  bool showAgain = false;  // the window lost what it showed (uncovered, restored)
+  bool presented = true;   // the last frame was presented
   services::ScreenOverlays* overlays = nullptr;
   std::optional<ClipCache> clips;
   Mixer mixer;
@@ -142,6 +148,14 @@ struct WindowBackend::Impl {
   bool showTimes = false, showLog = false;
   std::string noteText;
   double noteUntil = 0;
+
+  // One refresh of the window's display (a sixtieth of a second when it does not say).
+  double RefreshSeconds() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window.get(), &mode) == 0 && mode.refresh_rate > 0)
+      return 1.0 / mode.refresh_rate;
+    return 1.0 / 60;
+  }
 
   double Now() const {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(frequency);
@@ -194,6 +208,11 @@ struct WindowBackend::Impl {
         case SDL_QUIT:
           quit = true;
           break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          // What the kept frame held is gone: everything is drawn again.
+          frame->Forget();
+          break;
         case SDL_WINDOWEVENT:
           if (!Ours(e.window.windowID)) break;
           switch (e.window.event) {
@@ -206,6 +225,10 @@ struct WindowBackend::Impl {
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
               minimised = false;
+              showAgain = true;
+              break;
+            case SDL_WINDOWEVENT_EXPOSED:
+              showAgain = true;
               break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
               focused = false;
@@ -294,36 +317,50 @@ struct WindowBackend::Impl {
              float y, bool centred) {
     const float pad = pixels * 0.5f, lineH = pixels * 1.3f;
     float width = 0;
-    std::vector<const Texture*> textures;
+    std::vector<const Texture*> lineTextures;
     for (const auto& l : lines) {
       const Texture* t = texts->Get(l, pixels, 0, engine::Text::Align::Left, world.log());
-      textures.push_back(t);
+      lineTextures.push_back(t);
       if (t) width = std::max(width, static_cast<float>(t->width));
     }
     width = std::min(width, static_cast<float>(drawW) - 2 * x);
     const float left = centred ? x - width / 2 - pad : x;
-    const SDL_FRect box{left, y, width + 2 * pad, lineH * lines.size() + 2 * pad};
-    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer.get(), 20, 16, 24, 200);
-    SDL_RenderFillRectF(renderer.get(), &box);
+    list.Fill({left, y, width + 2 * pad, lineH * lines.size() + 2 * pad},
+              {20 / 255.0f, 16 / 255.0f, 24 / 255.0f, 200 / 255.0f});
     float top = y + pad;
-    for (const Texture* t : textures) {
+    for (const Texture* t : lineTextures) {
       if (t) {
-        Tint(*t->get(), {1, 0.97f, 0.9f, 1});
-        const SDL_FRect dst{left + pad, top, std::min(static_cast<float>(t->width), width),
-                            static_cast<float>(t->height)};
-        const SDL_Rect src{0, 0, static_cast<int>(dst.w), t->height};
-        SDL_RenderCopyF(renderer.get(), t->get(), &src, &dst);
+        const float w = std::min(static_cast<float>(t->width), width);
+        list.Picture(*t, {0, 0, std::floor(w), static_cast<float>(t->height)},
+                     {left + pad, top, std::floor(w), static_cast<float>(t->height)},
+                     {1, 0.97f, 0.9f, 1});
       }
       top += lineH;
     }
   }
 
-  void Render(engine::World& world) {
-    drawer->Draw(world, drawW, drawH);
-    if (overlays) overlayDrawer->Draw(overlays->State(), drawW, drawH, world.log());
+  // The frame into the draw list, then into the kept frame where it changed. True when the
+  // screen must be shown again.
+  bool Render(engine::World& world) {
+    list.Begin(drawW, drawH, textures->premultiplied());
+    drawer->Record(world, list);
+    if (overlays) overlayDrawer->Record(overlays->State(), list, world.log());
     DrawHud(world);
+    bool changed = frame->Update(list);
+    if (std::exchange(showAgain, false) && !changed) {
+      // Nothing new, but the window lost what it showed: the kept frame has it (without one,
+      // the whole frame is drawn again).
+      if (!frame->keepsFrame()) {
+        frame->Forget();
+        frame->Update(list);
+      }
+      changed = true;
+    }
+    return changed;
   }
+
+  // Shows the drawn frame: the kept frame laid on the screen (the caller presents).
+  void Show() { frame->Show(); }
 
   void SyncSound(engine::World& world) {
     if (!audio || !audio->open()) return;
@@ -361,11 +398,13 @@ WindowBackend::WindowBackend(WindowOptions options, WindowHooks hooks)
   if (!m.renderer) m.renderer.reset(SDL_CreateRenderer(m.window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!m.renderer)
     throw WindowError("the window has nothing to draw with (" + SdlError() + ")", false);
+  m.textures.emplace(*m.renderer);
   m.fonts.emplace(m.options.fonts);
-  m.pictures.emplace(*m.renderer, *m.fonts, m.options.assets);
-  m.texts.emplace(*m.renderer, *m.fonts);
-  m.drawer.emplace(*m.renderer, *m.pictures, *m.texts);
-  m.overlayDrawer.emplace(*m.renderer, *m.texts);
+  m.pictures.emplace(*m.textures, *m.fonts, m.options.assets);
+  m.texts.emplace(*m.textures, *m.fonts);
+  m.drawer.emplace(*m.pictures, *m.texts);
+  m.overlayDrawer.emplace(*m.texts);
+  m.frame.emplace(*m.renderer, m.textures->blend());
   m.clips.emplace(m.options.assets);
   if (m.options.sound) {
     std::string problem;
@@ -397,9 +436,16 @@ double WindowBackend::AdvanceClock() {
   m.clockStarted = true;
   m.drawCpu = 0;
 
-  // A fixed step, or a target frame rate: sleep away what is left of this frame's share.
-  if (m.options.frameSeconds > 0 || m.targetFps > 0) {
-    const double frame = m.options.frameSeconds > 0 ? m.options.frameSeconds : 1.0 / m.targetFps;
+  // A fixed step, or a target frame rate: sleep away what is left of this frame's share. A
+  // frame that presented nothing waited for no display either: it keeps the display's pace.
+  double frame = 0;
+  if (m.options.frameSeconds > 0)
+    frame = m.options.frameSeconds;
+  else if (m.targetFps > 0)
+    frame = 1.0 / m.targetFps;
+  else if (!m.presented && m.options.vsync)
+    frame = m.RefreshSeconds();
+  if (frame > 0) {
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastTick) /
                            static_cast<double>(m.frequency);
     if (elapsed < frame)
@@ -452,9 +498,12 @@ void WindowBackend::Draw(engine::World& world) {
     m.screenSaverOff = world.screenNeverSleeps();
     m.screenSaverOff ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
   }
-  if (!m.minimised) {
-    m.Render(world);
+  // A frame that changes nothing on the screen is neither drawn nor presented.
+  m.presented = false;
+  if (!m.minimised && m.Render(world)) {
+    m.Show();
     SDL_RenderPresent(m.renderer.get());
+    m.presented = true;
   }
   m.SyncSound(world);
   m.texts->EndFrame();
@@ -482,6 +531,7 @@ Capture WindowBackend::CaptureFrame(engine::World& world) {
   auto& m = *impl_;
   m.UpdateSizes();
   m.Render(world);
+  m.Show();
   Capture out;
   out.width = m.drawW;
   out.height = m.drawH;
@@ -528,6 +578,12 @@ std::string WindowBackend::note() const {
 
 FrameTimes WindowBackend::frameTimes() const {
   return impl_->shownTimes;
+}
+
+DrawnFrame WindowBackend::lastDrawn() const {
+  const auto& m = *impl_;
+  if (!m.presented) return {};
+  return {true, m.frame->drawn(), m.frame->drawCalls()};
 }
 
 }  // namespace window

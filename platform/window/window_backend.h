@@ -20,6 +20,7 @@
 
 #include "platform/backend/input_sink.h"
 #include "platform/engine/backend.h"
+#include "platform/window/damage.h"
 #include "platform/window/pictures.h"
 
 namespace services {
@@ -76,6 +77,13 @@ struct FrameTimes {
   double drawMs = 0;    // CPU time of drawing one frame
 };
 
+// What the last frame's drawing did: nothing at all when nothing on the screen changed.
+struct DrawnFrame {
+  bool presented = false;
+  std::vector<PixelRect> drawn;  // the parts of the screen drawn again (pixels, origin top-left)
+  std::size_t drawCalls = 0;
+};
+
 class WindowBackend final : public engine::Backend, public backend::InputSink {
  public:
   // Opens the window (and the sound device when it can); throws WindowError.
@@ -107,6 +115,7 @@ class WindowBackend final : public engine::Backend, public backend::InputSink {
   // The short note on the screen (e.g. after F2), empty when none shows.
   std::string note() const;
   FrameTimes frameTimes() const;
+  DrawnFrame lastDrawn() const;
 
  private:
   struct Impl;

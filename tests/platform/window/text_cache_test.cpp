@@ -9,6 +9,7 @@
 #include "platform/engine/ui.h"
 #include "platform/window/pictures.h"
 #include "platform/window/text.h"
+#include "platform/window/textures.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ TEST(TextCache, ATextKeepsItsPictureThroughItsSlotUntilItsWordsChangeOrItIsDropp
   ASSERT_TRUE(canvas.renderer) << SDL_GetError();
   engine::Log log;
   window::Fonts fonts(window::FontFiles{});
-  window::TextCache cache(*canvas.renderer, fonts);
+  window::TextureMaker textures(*canvas.renderer);
+  window::TextCache cache(textures, fonts);
 
   engine::Text play, again;
   play.text = again.text = "Play";
