@@ -31,6 +31,7 @@ constexpr double kNoteSeconds = 2.5;
 constexpr double kStatsEvery = 0.5;  // seconds between updates of the frame-time readout
 constexpr int kAudioFrames = 1024;   // frames per callback: about 21 ms
 constexpr int kMinWidth = 480, kMinHeight = 270;
+constexpr int kDisplayRetries = 6, kFirstRetryMs = 20;  // asking a busy display again
 
 double ThreadCpuSeconds() {
   timespec ts{};
@@ -383,9 +384,20 @@ WindowBackend::WindowBackend(WindowOptions options, WindowHooks hooks)
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER))
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-  m.video.emplace(SDL_INIT_VIDEO);
-  if (!m.video->ok())
-    throw WindowError("no display to open the window on (" + SdlError() + ")", true);
+  // A display server busy with other clients may turn a connection away for a moment: when
+  // one is named, it is asked again a few times, a little longer apart each time (about
+  // 1.3 s in all), before the game says there is no display.
+  const bool displayNamed = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+  int pause = kFirstRetryMs;
+  for (int attempt = 0;; ++attempt) {
+    m.video.emplace(SDL_INIT_VIDEO);
+    if (m.video->ok()) break;
+    if (!displayNamed || attempt >= kDisplayRetries)
+      throw WindowError("no display to open the window on (" + SdlError() + ")", true);
+    m.video.reset();
+    SDL_Delay(static_cast<Uint32>(pause));
+    pause *= 2;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= m.options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   m.window.reset(SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED,
