@@ -27,6 +27,7 @@ namespace {
 // A picture file larger than this is not one the album made.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 constexpr const char* kPartial = ".part";
+constexpr int kBandRows = 40;  // rows of the picture drawn and packed at a time
 
 // Centres of the parts in the picture and the scale of their sprites' pixels. The cake's
 // layers keep the offsets they have on the packing table (pixels of their sprites, up from
@@ -127,22 +128,59 @@ engine::Rect PartBox(Part part, engine::Vector2 size) {
   return {p.x - w / 2, p.y - h / 2, w, h};
 }
 
+namespace {
+
+// What a picture is drawn from, each sprite read once.
+struct Sources {
+  std::optional<raster::SpriteSource> backdrop;
+  std::array<std::optional<raster::SpriteSource>, 7> parts;
+  std::array<engine::Rect, 7> boxes;
+  raster::PartPictures made;  // emoji and words, made once at the size they are shown
+};
+
+Sources SourcesOf(const std::array<std::optional<engine::Sprite>, 7>& parts,
+                  const std::optional<engine::Sprite>& backdrop, const fs::path& assetRoot,
+                  engine::Log& log) {
+  Sources out;
+  if (backdrop) out.backdrop = raster::SourceOf(*backdrop, assetRoot, log);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i]) continue;
+    out.parts[i] = raster::SourceOf(*parts[i], assetRoot, log);
+    out.boxes[i] = PartBox(static_cast<Part>(i), parts[i]->sizePixels);
+  }
+  return out;
+}
+
+// The rows of the picture from `top` down, as many as `into` has. Every sprite is drawn
+// straight into them at the size it has in the picture: no picture of its own size to make
+// and scale first.
+void DrawRows(raster::Pixmap& into, int top, Sources& sources, raster::Glyphs& glyphs,
+              engine::Log& log) {
+  const auto shift = [top](engine::Rect box) {
+    box.y -= static_cast<float>(top);
+    return box;
+  };
+  if (sources.backdrop) {
+    into.Fill(engine::Color::Clear());
+    raster::DrawSource(into, *sources.backdrop, shift({0, 0, kPictureWidth, kPictureHeight}),
+                       glyphs, log, &sources.made);
+  } else {
+    into.Fill({1.0f, 0.95f, 0.88f, 1});
+  }
+  for (std::size_t i = 0; i < sources.parts.size(); ++i)
+    if (sources.parts[i])
+      raster::DrawSource(into, *sources.parts[i], shift(sources.boxes[i]), glyphs, log,
+                         &sources.made);
+}
+
+}  // namespace
+
 raster::Pixmap Compose(const std::array<std::optional<engine::Sprite>, 7>& parts,
                        const std::optional<engine::Sprite>& backdrop, const fs::path& assetRoot,
                        raster::Glyphs& glyphs, engine::Log& log) {
-  // Every sprite is drawn straight into the picture at the size it has there: no picture of
-  // its own size to make and scale first.
+  Sources sources = SourcesOf(parts, backdrop, assetRoot, log);
   raster::Pixmap picture(kPictureWidth, kPictureHeight);
-  if (backdrop)
-    raster::DrawSprite(picture, *backdrop, {0, 0, kPictureWidth, kPictureHeight}, assetRoot, glyphs,
-                       log);
-  else
-    picture.Fill({1.0f, 0.95f, 0.88f, 1});
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!parts[i]) continue;
-    raster::DrawSprite(picture, *parts[i], PartBox(static_cast<Part>(i), parts[i]->sizePixels),
-                       assetRoot, glyphs, log);
-  }
+  DrawRows(picture, 0, sources, glyphs, log);
   return picture;
 }
 
@@ -224,10 +262,33 @@ void Album::Keep(const Cake& cake) {
 void Album::Write(const std::array<std::optional<engine::Sprite>, 7>& parts,
                   const std::optional<engine::Sprite>& backdrop) {
   using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  const raster::Pixmap picture = Compose(parts, backdrop, assetRoot_, glyphs_, log_);
-  const auto composed = Clock::now();
-  const std::string png = raster::EncodePng(picture);
+  // The picture is drawn and packed a band of rows at a time, each band packed while it is
+  // still in the caches, so the whole picture is never in memory (its pixels in full precision
+  // are 16 times the file's bytes).
+  auto start = Clock::now();
+  Sources sources = SourcesOf(parts, backdrop, assetRoot_, log_);
+  raster::OpaquePng packed(kPictureWidth, kPictureHeight);
+  raster::Pixmap band(kPictureWidth, kBandRows);
+  Clock::duration composing{}, encoding{};
+  bool opaque = true;
+  for (int top = 0; top < kPictureHeight && opaque; top += kBandRows) {
+    const auto drawing = Clock::now();
+    DrawRows(band, top, sources, glyphs_, log_);
+    const auto packing = Clock::now();
+    opaque = packed.Add(band, std::min(kBandRows, kPictureHeight - top));
+    composing += packing - drawing;
+    encoding += Clock::now() - packing;
+  }
+  std::string png = opaque ? packed.Finish() : std::string();
+  if (!opaque) {
+    // A see-through backdrop: the picture whole, kept with its alpha.
+    start = Clock::now();
+    const raster::Pixmap picture = Compose(parts, backdrop, assetRoot_, glyphs_, log_);
+    composing = Clock::now() - start;
+    start = Clock::now();
+    png = raster::EncodePng(picture);
+    encoding = Clock::now() - start;
+  }
   const auto encoded = Clock::now();
   if (png.empty()) {
     log_.Warning("album: the cake's picture cannot be encoded; it is not kept");
@@ -256,7 +317,7 @@ void Album::Write(const std::array<std::optional<engine::Sprite>, 7>& parts,
   }
   Prune();
   const auto written = Clock::now();
-  const Timing timing{Milliseconds(composed - start), Milliseconds(encoded - composed),
+  const Timing timing{Milliseconds(composing), Milliseconds(encoding),
                       Milliseconds(written - encoded)};
   {
     const std::lock_guard lock(mutex_);

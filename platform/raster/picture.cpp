@@ -55,6 +55,15 @@ int PictureSide(float pixels) {
   return std::clamp(static_cast<int>(std::lround(pixels)), 1, kMaxPicture);
 }
 
+const Pixmap& PartPictures::Of(const engine::DrawingPart& part, int width, int height,
+                               float scale, Glyphs& glyphs, engine::Log& log) {
+  for (const Made& m : made_)
+    if (m.width == width && m.height == height && m.scale == scale && SamePart(m.part, part))
+      return m.picture;
+  made_.push_back({part, width, height, scale, MakePart(Scaled(part, scale), width, height, glyphs, log)});
+  return made_.back().picture;
+}
+
 Pixmap MakeDrawing(const engine::Drawing& drawing, int w, int h, Glyphs& glyphs, engine::Log& log) {
   Pixmap out(w, h);
   DrawDrawing(out, drawing, out.width(), out.height(),
@@ -64,7 +73,7 @@ Pixmap MakeDrawing(const engine::Drawing& drawing, int w, int h, Glyphs& glyphs,
 }
 
 void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int w, int h, const engine::Rect& box,
-                 Glyphs& glyphs, engine::Log& log) {
+                 Glyphs& glyphs, engine::Log& log, PartPictures* parts) {
   if (w <= 0 || h <= 0 || !(box.width > 0) || !(box.height > 0)) return;
   const float sx = box.width / static_cast<float>(w), sy = box.height / static_cast<float>(h);
   // Outlines and corners keep their proportions at the smaller of the two scales.
@@ -75,16 +84,23 @@ void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int w, int h, cons
   };
   const Bounds clip{whole(box.x), whole(box.y), whole(box.x + box.width),
                     whole(box.y + box.height)};
-  const engine::DrawingPart* last = nullptr;  // what `part` is the picture of
-  Pixmap part;
-  // A part that is more than a shape upright is made as a picture of its own and laid on.
+  PartPictures own;
+  PartPictures& pictures = parts ? *parts : own;
+  // A part that is more than a shape upright is made as a picture of its own and laid on (a row
+  // of the same decoration, four chocolates, two sparkles, is one picture laid in each place).
   const auto layPart = [&](const engine::DrawingPart& what, const engine::Rect& at, float rotate) {
-    const int pw = PictureSide(at.width), ph = PictureSide(at.height);
-    // A row of the same decoration (four chocolates, two sparkles) is one picture drawn
-    // again in each place.
-    if (!last || !SamePart(*last, what) || part.width() != pw || part.height() != ph)
-      part = MakePart(Scaled(what, scale), pw, ph, glyphs, log);
-    last = &what;
+    // Wholly outside what is drawn here (another band of a taller picture): nothing to make.
+    const float turn = rotate * engine::math::kDeg2Rad;
+    const float halfW = (std::abs(at.width * std::cos(turn)) + std::abs(at.height * std::sin(turn))) / 2;
+    const float halfH = (std::abs(at.width * std::sin(turn)) + std::abs(at.height * std::cos(turn))) / 2;
+    const engine::Vector2 mid = at.center();
+    if (mid.y + halfH <= static_cast<float>(std::max(0, clip.top)) ||
+        mid.y - halfH >= static_cast<float>(std::min(dst.height(), clip.bottom)) ||
+        mid.x + halfW <= static_cast<float>(std::max(0, clip.left)) ||
+        mid.x - halfW >= static_cast<float>(std::min(dst.width(), clip.right)))
+      return;
+    const Pixmap& part =
+        pictures.Of(what, PictureSide(at.width), PictureSide(at.height), scale, glyphs, log);
     dst.DrawTurned(part, at, rotate, clip);
   };
   if (drawing.drawsShape) DrawShapeInto(dst, Scaled(drawing, scale), box, clip);
@@ -92,7 +108,6 @@ void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int w, int h, cons
     engine::DrawingPart marks = drawing;
     marks.drawsShape = false;
     layPart(marks, box, 0);
-    last = nullptr;  // `marks` goes out of scope
   }
   for (const auto& layer : drawing.layers) {
     const engine::Rect in = layer.BoxIn(w, h);
@@ -140,63 +155,75 @@ Pixmap PixmapOfImage(const engine::PixelImage& image) {
   return Pixmap::FromRgba8(image.rgba.data(), image.width, image.height, image.width * 4);
 }
 
-namespace {
-
-// What a sprite is drawn from: its drawing, or the finished picture of anything else (pixels
-// made at run time, a file, or the fallback for what cannot be drawn, said once here).
-std::variant<engine::Drawing, Pixmap> SpriteSource(const engine::Sprite& sprite,
-                                                   const std::filesystem::path& assetRoot,
-                                                   engine::Log& log) {
-  const int w = PictureSide(sprite.sizePixels.x), h = PictureSide(sprite.sizePixels.y);
+SpriteSource SourceOf(const engine::Sprite& sprite, const std::filesystem::path& assetRoot,
+                      engine::Log& log) {
+  // Its drawing, or the finished picture of anything else (pixels made at run time, a file, or
+  // the fallback for what cannot be drawn, said once here).
+  SpriteSource out;
+  out.width = PictureSide(sprite.sizePixels.x);
+  out.height = PictureSide(sprite.sizePixels.y);
   const std::string where = "sprite \"" + sprite.name + "\": ";
   if (sprite.pixels) {
-    Pixmap out = PixmapOfImage(*sprite.pixels);
-    if (out.width() > 0) return out;
-    log.Warning(where + "its pixels do not fill its picture; it is drawn as a magenta box");
-    return FallbackPicture(w, h);
+    Pixmap picture = PixmapOfImage(*sprite.pixels);
+    if (picture.width() <= 0) {
+      log.Warning(where + "its pixels do not fill its picture; it is drawn as a magenta box");
+      picture = FallbackPicture(out.width, out.height);
+    }
+    out.what = std::move(picture);
+    return out;
   }
-  if (!sprite.problem.empty()) return FallbackPicture(w, h);
+  if (!sprite.problem.empty()) {
+    out.what = FallbackPicture(out.width, out.height);
+    return out;
+  }
   std::filesystem::path path;
   try {
     engine::Picture picture = engine::ParsePicture(sprite.picture);
-    if (!picture.isFile()) return std::move(picture.drawing);
+    if (!picture.isFile()) {
+      out.what = std::move(picture.drawing);
+      return out;
+    }
     path = engine::FileInside(assetRoot, picture.file);
   } catch (const std::exception& e) {
     log.Warning(where + e.what() + "; it is drawn as a magenta box");
-    return FallbackPicture(w, h);
+    out.what = FallbackPicture(out.width, out.height);
+    return out;
   }
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string why = in || in.eof() ? "" : "it cannot be read";
   const auto image = why.empty() ? engine::DecodePicture(bytes, &why) : nullptr;
-  Pixmap out = image ? PixmapOfImage(*image) : Pixmap();
-  if (out.width() <= 0) {
+  Pixmap picture = image ? PixmapOfImage(*image) : Pixmap();
+  if (picture.width() <= 0) {
     log.Warning(where + "the picture file " + path.string() + " is " + why +
                 "; it is drawn as a magenta box");
-    return FallbackPicture(w, h);
+    picture = FallbackPicture(out.width, out.height);
   }
+  out.what = std::move(picture);
   return out;
 }
 
-}  // namespace
-
 Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::path& assetRoot,
                          Glyphs& glyphs, engine::Log& log) {
-  auto source = SpriteSource(sprite, assetRoot, log);
-  if (auto* picture = std::get_if<Pixmap>(&source)) return std::move(*picture);
-  return MakeDrawing(std::get<engine::Drawing>(source), PictureSide(sprite.sizePixels.x),
-                     PictureSide(sprite.sizePixels.y), glyphs, log);
+  SpriteSource source = SourceOf(sprite, assetRoot, log);
+  if (auto* picture = std::get_if<Pixmap>(&source.what)) return std::move(*picture);
+  return MakeDrawing(std::get<engine::Drawing>(source.what), source.width, source.height, glyphs,
+                     log);
+}
+
+void DrawSource(Pixmap& dst, const SpriteSource& source, const engine::Rect& box, Glyphs& glyphs,
+                engine::Log& log, PartPictures* parts) {
+  if (const auto* picture = std::get_if<Pixmap>(&source.what)) {
+    dst.DrawScaled(*picture, box.x, box.y, box.width, box.height);
+    return;
+  }
+  DrawDrawing(dst, std::get<engine::Drawing>(source.what), source.width, source.height, box,
+              glyphs, log, parts);
 }
 
 void DrawSprite(Pixmap& dst, const engine::Sprite& sprite, const engine::Rect& box,
                 const std::filesystem::path& assetRoot, Glyphs& glyphs, engine::Log& log) {
-  const auto source = SpriteSource(sprite, assetRoot, log);
-  if (const auto* picture = std::get_if<Pixmap>(&source)) {
-    dst.DrawScaled(*picture, box.x, box.y, box.width, box.height);
-    return;
-  }
-  DrawDrawing(dst, std::get<engine::Drawing>(source), PictureSide(sprite.sizePixels.x),
-              PictureSide(sprite.sizePixels.y), box, glyphs, log);
+  DrawSource(dst, SourceOf(sprite, assetRoot, log), box, glyphs, log);
 }
 
 }  // namespace raster

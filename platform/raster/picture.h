@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <variant>
+#include <vector>
 
 #include "platform/engine/drawing.h"
 #include "platform/raster/glyphs.h"
@@ -24,14 +26,34 @@ inline constexpr int kMaxPicture = 4096;
 // A sprite's pixel size as a picture side, 1 to kMaxPicture.
 int PictureSide(float pixels);
 
+// The pictures made for the parts of drawings that are more than a shape upright (emoji,
+// words, turned layers), kept so that a part drawn again at the same size is not made again:
+// a row of the same decoration, or a drawing laid band by band over a tall picture.
+class PartPictures {
+ public:
+  const Pixmap& Of(const engine::DrawingPart& part, int width, int height, float scale,
+                   Glyphs& glyphs, engine::Log& log);
+
+ private:
+  struct Made {
+    engine::DrawingPart part;
+    int width, height;
+    float scale;
+    Pixmap picture;
+  };
+  std::vector<Made> made_;
+};
+
 // The drawing at width × height: its own part, then its layers in order over it.
 Pixmap MakeDrawing(const engine::Drawing& drawing, int width, int height, Glyphs& glyphs,
                    engine::Log& log);
 // Lays the drawing, made for width × height pixels, over `dst` scaled to fill `box` (dst's
-// pixels): its shapes are drawn straight at that size; emoji, words and turned layers are made
-// as pictures of the size they are shown and laid on.
+// pixels, which may reach past dst: then only what falls in dst is drawn): its shapes are
+// drawn straight at that size; emoji, words and turned layers are made as pictures of the size
+// they are shown (kept in `parts` when it is given) and laid on.
 void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int width, int height,
-                 const engine::Rect& box, Glyphs& glyphs, engine::Log& log);
+                 const engine::Rect& box, Glyphs& glyphs, engine::Log& log,
+                 PartPictures* parts = nullptr);
 // One part in a box of its own: its shape (when it has one), emoji and word.
 Pixmap MakePart(const engine::DrawingPart& part, int width, int height, Glyphs& glyphs,
                 engine::Log& log);
@@ -47,5 +69,16 @@ Pixmap MakeSpritePicture(const engine::Sprite& sprite, const std::filesystem::pa
 // (DrawDrawing), any other picture made at its own size and scaled there.
 void DrawSprite(Pixmap& dst, const engine::Sprite& sprite, const engine::Rect& box,
                 const std::filesystem::path& assetRoot, Glyphs& glyphs, engine::Log& log);
+
+// What a sprite is drawn from, read once (its drawing parsed, its file decoded) for drawing
+// it many times: a picture made of bands, say.
+struct SpriteSource {
+  std::variant<engine::Drawing, Pixmap> what;
+  int width = 1, height = 1;  // the sprite's picture size
+};
+SpriteSource SourceOf(const engine::Sprite& sprite, const std::filesystem::path& assetRoot,
+                      engine::Log& log);
+void DrawSource(Pixmap& dst, const SpriteSource& source, const engine::Rect& box, Glyphs& glyphs,
+                engine::Log& log, PartPictures* parts = nullptr);
 
 }  // namespace raster

@@ -299,25 +299,27 @@ std::vector<std::uint8_t> Pixmap::ToRgba8() const {
 }
 
 void Pixmap::RowToRgba8(int y, std::uint8_t* out) const {
+  const Premultiplied* row = &pixels_[Index(0, y)];
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width_); ++i)
+    RowToRgba8Pixel(row[i], &out[i * 4]);
+}
+
+void Pixmap::RowToRgba8Pixel(const Premultiplied& pixel, std::uint8_t* out) {
   using Whole = int __attribute__((vector_size(16)));
   const Lanes zero{}, one{1, 1, 1, 1};
-  const Premultiplied* row = &pixels_[Index(0, y)];
-  for (std::size_t i = 0; i < static_cast<std::size_t>(width_); ++i) {
-    const Lanes p = Load(row[i]);
-    // Straight colour: the channels divided by alpha (an opaque pixel's stay as they are).
-    const float a = p[3];
-    const float inv = a == 1 ? 1 : a > 0 ? 1 / a : 0;
-    Lanes c = p * Lanes{inv, inv, inv, 1};
-    c = c < zero ? zero : (c > one ? one : c);
-    c *= 255.0f;
-    // Rounded half away from zero, as lround does: c is 0..255, where truncating is
-    // flooring and taking the whole part off is exact.
-    const Whole whole = __builtin_convertvector(c, Whole);
-    const Whole up = (c - __builtin_convertvector(whole, Lanes)) >= 0.5f;  // -1 where it rounds up
-    const Whole bytes = whole - up;
-    std::uint8_t* o = &out[i * 4];
-    for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>(bytes[k]);
-  }
+  const Lanes p = Load(pixel);
+  // Straight colour: the channels divided by alpha (an opaque pixel's stay as they are).
+  const float a = p[3];
+  const float inv = a == 1 ? 1 : a > 0 ? 1 / a : 0;
+  Lanes c = p * Lanes{inv, inv, inv, 1};
+  c = c < zero ? zero : (c > one ? one : c);
+  c *= 255.0f;
+  // Rounded half away from zero, as lround does: c is 0..255, where truncating is
+  // flooring and taking the whole part off is exact.
+  const Whole whole = __builtin_convertvector(c, Whole);
+  const Whole up = (c - __builtin_convertvector(whole, Lanes)) >= 0.5f;  // -1 where it rounds up
+  const Whole bytes = whole - up;
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>(bytes[k]);
 }
 
 std::vector<std::uint8_t> Pixmap::ToPremultipliedRgba8() const {
@@ -334,6 +336,38 @@ std::vector<std::uint8_t> Pixmap::ToPremultipliedRgba8() const {
     for (int k = 0; k < 4; ++k) out[i * 4 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bytes[k]);
   }
   return out;
+}
+
+bool Pixmap::RowToRgb8(int y, std::uint8_t* out) const {
+  using Whole = int __attribute__((vector_size(16)));
+  using Bytes = std::uint8_t __attribute__((vector_size(4)));
+  constexpr float kOpaque = 254.5f / 255;  // at and above: an alpha byte of 255
+  const Lanes zero{}, one{1, 1, 1, 1}, half{0.5f, 0.5f, 0.5f, 0.5f};
+  const Premultiplied* row = &pixels_[Index(0, y)];
+  const auto w = static_cast<std::size_t>(width_);
+  for (std::size_t x = 0; x < w; ++x, out += 3) {
+    const Premultiplied& p = row[x];
+    Bytes rgba;
+    if (p.a == 1) {
+      // The four channels at once, without branches; rounded half up as RowToRgba8 rounds
+      // (c * 255 + 0.5 is exact below 256).
+      Lanes c = Load(p);
+      c = c < zero ? zero : (c > one ? one : c);
+      rgba = __builtin_convertvector(__builtin_convertvector(c * 255.0f + half, Whole), Bytes);
+    } else {
+      // Nearly opaque: its colour divided by its alpha, as RowToRgba8 has it.
+      if (p.a < kOpaque) return false;
+      std::uint8_t bytes[4];
+      RowToRgba8Pixel(p, bytes);
+      std::memcpy(&rgba, bytes, 4);
+    }
+    // Four bytes where three belong, the fourth overwritten by the next pixel, but the last.
+    if (x + 1 < w)
+      std::memcpy(out, &rgba, 4);
+    else
+      out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
+  }
+  return true;
 }
 
 Pixmap Pixmap::FromRgba8(const std::uint8_t* rgba, int width, int height, int pitch) {

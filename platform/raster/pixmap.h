@@ -72,6 +72,9 @@ class Pixmap {
   std::vector<std::uint8_t> ToRgba8() const;
   // One row of those, into width() * 4 bytes at `out`.
   void RowToRgba8(int y, std::uint8_t* out) const;
+  // The same row without its alpha, into width() * 3 bytes at `out`, when every pixel of it is
+  // opaque (its alpha byte would be 255); false otherwise (with `out` partly written).
+  bool RowToRgb8(int y, std::uint8_t* out) const;
   // RGBA bytes with the colour already multiplied by alpha, rows top to bottom (what a texture
   // blended as premultiplied takes: smooth scaling then mixes edges without dark rims).
   std::vector<std::uint8_t> ToPremultipliedRgba8() const;
@@ -86,6 +89,7 @@ class Pixmap {
            static_cast<std::size_t>(x);
   }
   Premultiplied Sample(float x, float y) const;  // bilinear, edges clamped
+  static void RowToRgba8Pixel(const Premultiplied& pixel, std::uint8_t* out);
 
   int width_ = 0, height_ = 0;
   std::vector<Premultiplied, PixelAllocator<Premultiplied>> pixels_;

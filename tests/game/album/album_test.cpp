@@ -190,6 +190,38 @@ TEST(Album, KeepsTheNewestFiftyAndRemovesTheOldestFirst) {
   EXPECT_EQ(Album(folder, assets, log).List().front().number, 52);
 }
 
+// The album draws and packs its picture a band of rows at a time; the file holds what the
+// picture drawn whole holds (the bands' sums may round a last bit otherwise, no more).
+TEST(Album, APictureKeptBandByBandIsThePictureDrawnWhole) {
+  testing_support::TempFolder data;
+  const engine::Resources assets(DOVRENNA_SOURCE_ASSETS);
+  engine::Log log;
+  const album::Cake cake = ShippedCake(assets);
+  {
+    Album pictures(data.path(), assets, log);
+    pictures.Keep(cake);
+  }
+  std::string why;
+  const auto kept = engine::DecodePicture(ReadBytes(data.path() / "0001.png"), &why);
+  ASSERT_TRUE(kept) << why;
+
+  std::array<std::optional<engine::Sprite>, 7> parts;
+  const std::array<const engine::Sprite*, 7> from{cake.layers[0], cake.layers[1], cake.layers[3],
+                                                  cake.layers[2], cake.box,       cake.items[0],
+                                                  cake.items[1]};
+  for (std::size_t i = 0; i < from.size(); ++i) parts[i] = *from[i];
+  const auto* backdrop = assets.FindSprite(album::kBackdropSprite);
+  ASSERT_NE(backdrop, nullptr);
+  raster::FontGlyphs glyphs;
+  const auto whole = album::Compose(parts, *backdrop, assets.root(), glyphs, log).ToRgba8();
+  ASSERT_EQ(whole.size(), kept->rgba.size());
+  int most = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    most = std::max(most, std::abs(int{whole[i]} - int{kept->rgba[i]}));
+  EXPECT_LE(most, 1);
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+}
+
 // What is in the album folder but not one of its pictures, and pictures that cannot be
 // read, are skipped with a warning each; nothing throws.
 TEST(Album, ForeignAndDamagedFilesAreSkippedWithAWarning) {

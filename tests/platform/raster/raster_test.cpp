@@ -1,6 +1,7 @@
 // Pictures made without a window: FreeType glyphs opened at run time, drawings composed with
 // them, shapes and scaled drawing, and PNG files of pixmaps.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <string>
@@ -131,6 +132,68 @@ TEST(Png, APixmapComesBackFromItsFileAsItWas) {
     EXPECT_EQ(p.ToRgba8(), back->rgba);
   }
   EXPECT_TRUE(raster::EncodePng(raster::Pixmap()).empty());
+}
+
+// What the encoder's matches are made for (runs of one colour, rows like the one above) and
+// what they are not (noise), side by side, in pictures of many sizes: a row too long to reach
+// the one above, a picture one pixel wide, odd widths. Each comes back exactly.
+TEST(Png, FlatRunsRepeatedRowsAndNoiseAllComeBack) {
+  std::uint32_t seed = 12345;
+  const auto noise = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 24) / 255.0f;
+  };
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{97, 61}, Size{1, 40}, Size{40, 1}, Size{11000, 3}, Size{333, 7}}) {
+    for (const bool seeThrough : {false, true}) {
+      SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h) +
+                   (seeThrough ? " see-through" : " opaque"));
+      raster::Pixmap p(size.w, size.h);
+      p.Fill({0.9f, 0.8f, 0.7f, 1});
+      for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x) {
+          if (y % 5 == 1 && x > size.w / 3) p.at(x, y) = p.at(x, y - 1);  // as the row above
+          if (x % 7 < 3 && y % 3 == 0)
+            p.Blend(x, y, {noise(), noise(), noise(), 1}, 1);  // noise
+          if (seeThrough && (x + y) % 11 == 0) p.Blend(x, y, {0.1f, 0.2f, 0.3f, 0.5f}, 1);
+        }
+      if (seeThrough) p.at(0, 0) = {};
+      // Nearly opaque: still 255 as a byte, so the picture stays without alpha.
+      p.at(size.w / 2, size.h / 2) = {0.4f * 0.999f, 0.6f * 0.999f, 0.2f * 0.999f, 0.999f};
+      const std::string file = raster::EncodePng(p);
+      // The deflated rows (the one data chunk, after the header's) are the rows themselves.
+      const std::vector<std::uint8_t> rgba = p.ToRgba8();
+      std::vector<std::uint8_t> rows;
+      const std::size_t channels = seeThrough ? 4 : 3;
+      for (std::size_t at = 0; at < rgba.size(); at += 4) {
+        if (at % (static_cast<std::size_t>(size.w) * 4) == 0) rows.push_back(0);
+        rows.insert(rows.end(), rgba.begin() + static_cast<long>(at),
+                    rgba.begin() + static_cast<long>(at + channels));
+      }
+      ASSERT_GT(file.size(), 41u);
+      EXPECT_EQ(file[25], seeThrough ? 6 : 2) << "RGBA or RGB";
+      ASSERT_EQ(file.substr(37, 4), "IDAT");
+      const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(file[i]); };
+      const uLong packed = byte(33) << 24 | byte(34) << 16 | byte(35) << 8 | byte(36);
+      std::vector<std::uint8_t> inflated(rows.size() + 1);
+      uLongf length = inflated.size();
+      ASSERT_EQ(uncompress(inflated.data(), &length,
+                           reinterpret_cast<const Bytef*>(file.data() + 41), packed),
+                Z_OK);
+      inflated.resize(length);
+      EXPECT_EQ(inflated, rows);
+      // And a decoder reads the file back as it was (the game's takes 4096 a side at most).
+      if (size.w > engine::kMaxPictureSide) continue;
+      std::string why;
+      const auto back = engine::DecodePicture(file, &why);
+      ASSERT_TRUE(back) << why;
+      ASSERT_EQ(back->width, size.w);
+      ASSERT_EQ(back->height, size.h);
+      EXPECT_EQ(rgba, back->rgba);
+    }
+  }
 }
 
 // Each shape with an outline: fill in the middle, outline at the edge, clear outside, and
