@@ -161,7 +161,14 @@ void DrawRows(raster::Pixmap& into, int top, Sources& sources, raster::Glyphs& g
     return box;
   };
   if (sources.backdrop) {
-    into.Fill(engine::Color::Clear());
+    // A backdrop whose own shape is an opaque rectangle lays every pixel anew; any other
+    // starts from clear pixels.
+    const auto* drawing = std::get_if<engine::Drawing>(&sources.backdrop->what);
+    const bool covers = drawing && drawing->drawsShape &&
+                        drawing->shape == engine::DrawingPart::Shape::Rect &&
+                        drawing->color.a >= 1 &&
+                        (!drawing->hasOutline || drawing->outline.a >= 1);
+    if (!covers) into.Fill(engine::Color::Clear());
     raster::DrawSource(into, *sources.backdrop, shift({0, 0, kPictureWidth, kPictureHeight}),
                        glyphs, log, &sources.made);
   } else {

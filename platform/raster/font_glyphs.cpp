@@ -160,11 +160,10 @@ struct FontGlyphs::State {
             out.Blend(g.x + x, g.y + y, tint, g.pixels[at] / 255.0f);
             continue;
           }
-          const std::uint8_t* p = &g.pixels[at * 4];  // blue, green, red, alpha
-          const float a = p[3] / 255.0f;
-          if (a <= 0) continue;
-          out.Blend(g.x + x, g.y + y, {p[2] / 255.0f / a, p[1] / 255.0f / a, p[0] / 255.0f / a, 1},
-                    a);
+          // Blue, green, red and alpha, the colour already times alpha: laid as they are.
+          const std::uint8_t* p = &g.pixels[at * 4];
+          constexpr float k = 1 / 255.0f;
+          out.Lay(g.x + x, g.y + y, {p[2] * k, p[1] * k, p[0] * k, p[3] * k});
         }
     return out;
   }

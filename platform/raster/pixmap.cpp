@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 
 namespace {
@@ -103,6 +107,11 @@ Color Pixmap::ColorAt(int x, int y) const {
 void Pixmap::Blend(int x, int y, Color color, float coverage) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
   Over(at(x, y), Premultiply(color, coverage));
+}
+
+void Pixmap::Lay(int x, int y, const Premultiplied& over) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || over.a <= 0) return;
+  Over(at(x, y), over);
 }
 
 void Pixmap::Fill(Color color) {
@@ -345,28 +354,52 @@ bool Pixmap::RowToRgb8(int y, std::uint8_t* out) const {
   const Lanes zero{}, one{1, 1, 1, 1}, half{0.5f, 0.5f, 0.5f, 0.5f};
   const Premultiplied* row = &pixels_[Index(0, y)];
   const auto w = static_cast<std::size_t>(width_);
-  for (std::size_t x = 0; x < w; ++x, out += 3) {
+  // One pixel: its colour as it is when wholly opaque (rounded half up as RowToRgba8 rounds:
+  // c * 255 + 0.5 is exact below 256), else divided by its alpha, as RowToRgba8 has it.
+  const auto pixel = [&](std::size_t x, std::uint8_t* to) {
     const Premultiplied& p = row[x];
     Bytes rgba;
     if (p.a == 1) {
-      // The four channels at once, without branches; rounded half up as RowToRgba8 rounds
-      // (c * 255 + 0.5 is exact below 256).
       Lanes c = Load(p);
       c = c < zero ? zero : (c > one ? one : c);
       rgba = __builtin_convertvector(__builtin_convertvector(c * 255.0f + half, Whole), Bytes);
     } else {
-      // Nearly opaque: its colour divided by its alpha, as RowToRgba8 has it.
       if (p.a < kOpaque) return false;
       std::uint8_t bytes[4];
       RowToRgba8Pixel(p, bytes);
       std::memcpy(&rgba, bytes, 4);
     }
-    // Four bytes where three belong, the fourth overwritten by the next pixel, but the last.
-    if (x + 1 < w)
-      std::memcpy(out, &rgba, 4);
-    else
-      out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
+    to[0] = rgba[0], to[1] = rgba[1], to[2] = rgba[2];
+    return true;
+  };
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  // Four wholly opaque pixels at a time, packed to bytes together.
+  const __m128 low = _mm_setzero_ps(), high = _mm_set1_ps(1), scale = _mm_set1_ps(255),
+               round = _mm_set1_ps(0.5f);
+  const auto bytes = [&](__m128 c) {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(c, low), high), scale), round));
+  };
+  for (; x + 4 <= w; x += 4, out += 12) {
+    const float* f = &row[x].r;
+    const __m128 p0 = _mm_loadu_ps(f), p1 = _mm_loadu_ps(f + 4), p2 = _mm_loadu_ps(f + 8),
+                 p3 = _mm_loadu_ps(f + 12);
+    const __m128 alphas = _mm_shuffle_ps(_mm_unpackhi_ps(p0, p1), _mm_unpackhi_ps(p2, p3),
+                                         _MM_SHUFFLE(3, 2, 3, 2));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(alphas, high)) != 0xf) {
+      for (std::size_t i = 0; i < 4; ++i)
+        if (!pixel(x + i, out + 3 * i)) return false;
+      continue;
+    }
+    alignas(16) std::uint8_t rgba[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(rgba),
+                    _mm_packus_epi16(_mm_packs_epi32(bytes(p0), bytes(p1)),
+                                     _mm_packs_epi32(bytes(p2), bytes(p3))));
+    for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, rgba + 4 * i, 3);
   }
+#endif
+  for (; x < w; ++x, out += 3)
+    if (!pixel(x, out)) return false;
   return true;
 }
 

@@ -57,6 +57,8 @@ class Pixmap {
 
   // Paints `color` over the pixel with `coverage` (0..1) of it covered.
   void Blend(int x, int y, engine::Color color, float coverage);
+  // Lays a premultiplied colour over the pixel (what a premultiplied picture's pixel gives).
+  void Lay(int x, int y, const Premultiplied& over);
   void Fill(engine::Color color);
   // Lays `color`, wholly covering, over the pixels of the box (x, y, w, h), clipped to the
   // pixmap: what drawing a plain rectangle of that size there unscaled comes to.

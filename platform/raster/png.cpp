@@ -4,11 +4,14 @@
 // above). That is what the album's flat synthetic pictures are made of, backdrops, shapes and
 // a few emoji: a 960 × 600 picture packs to about a sixteenth of its size (a third larger than
 // zlib's fastest level makes it) at a small part of zlib's cost, since nothing is hashed or
-// searched; every other byte goes as it is. zlib only sums the stream (adler32) and the chunks
-// (crc32).
+// searched; every other byte goes as it is. zlib sums the chunks (crc32).
 #include "platform/raster/png.h"
 
 #include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -141,6 +144,49 @@ std::size_t Run(const std::uint8_t* data, std::size_t end, std::size_t at, std::
   return n;
 }
 
+// The Adler-32 sum of the stream's bytes. Over a block of n bytes the second sum grows by n
+// times the first, plus each byte times its distance from the block's end: with SSE2 that is
+// worked out sixteen bytes at a time from sums of the bytes, of their running totals and of
+// the bytes weighted by their place among the sixteen; elsewhere zlib sums it.
+std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* p, std::size_t n) {
+#if defined(__SSE2__)
+  constexpr std::uint32_t kBase = 65521;
+  constexpr std::size_t kBlock = 5552 / 16 * 16;  // no lane overflows before a block ends
+  std::uint64_t a = adler & 0xffff, b = adler >> 16;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+  const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  const auto total = [](__m128i v) {
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+  };
+  while (n >= 16) {
+    const std::size_t length = std::min(n, kBlock) / 16 * 16;
+    __m128i sums = zero, runs = zero, weighted = zero;
+    for (std::size_t i = 0; i < length; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      runs = _mm_add_epi32(runs, sums);
+      sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+      weighted = _mm_add_epi32(
+          weighted, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsLow),
+                                  _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsHigh)));
+    }
+    b = (b + length * a + 16 * total(runs) + total(weighted)) % kBase;
+    a = (a + total(sums)) % kBase;
+    p += length;
+    n -= length;
+  }
+  for (; n > 0; --n, ++p) {
+    a += *p;
+    b += a;
+  }
+  return static_cast<std::uint32_t>((b % kBase) << 16 | (a % kBase));
+#else
+  return static_cast<std::uint32_t>(adler32_z(adler, p, n));
+#endif
+}
+
 // Rows into a zlib stream: one deflate block with the fixed codes, each byte either a match
 // with the bytes one pixel back or one row back, whichever runs longer, or a literal. The rows
 // come a few dozen at a time into a window that keeps the row before them, so that a row can
@@ -168,7 +214,7 @@ class RowPacker {
   void Pack(int rows) {
     const std::size_t begin = kept_, end = kept_ + static_cast<std::size_t>(rows) * row_;
     const std::uint8_t* d = window_.data();
-    adler_ = adler32_z(adler_, d + begin, end - begin);
+    adler_ = Adler32(adler_, d + begin, end - begin);
     for (std::size_t at = begin; at < end;) {
       const std::size_t runLeft = at >= pixel_ ? Run(d, end, at, pixel_) : 0;
       const std::size_t runUp = up_ && at >= row_ ? Run(d, end, at, row_) : 0;
@@ -193,7 +239,7 @@ class RowPacker {
     const Code& end = codes_.symbols[256];
     bits_.Put(end.bits, end.length);
     bits_.Finish();
-    PutBig32(out_, static_cast<std::uint32_t>(adler_));
+    PutBig32(out_, adler_);
     return std::move(out_);
   }
 
@@ -204,7 +250,7 @@ class RowPacker {
   Code left_, above_;
   std::vector<std::uint8_t> window_;
   std::size_t kept_ = 0;
-  uLong adler_ = 1;
+  std::uint32_t adler_ = 1;
   std::string out_;
   Bits bits_;
 };
