@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/flow/game_manager.h"
-#include "game/interaction/trigger_script.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "monetization/ads/ads_manager.h"
 #include "platform/engine/prefs.h"
@@ -28,7 +28,7 @@ void LoadingDisable::CheckSetup(std::vector<std::string>& problems) const {
 
 void LoadingDisable::OnEnable() {
   world().prefs().SetInt(keys::kLoadingEnabled, 1);
-  game::TriggerScript::val(world()) = 0;
+  game::Run::Of(world()).steps = 0;  // `TriggerScript::val`
   CallLoading();
   ShowBigBannerOnloadingScreen();
 }

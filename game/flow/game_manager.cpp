@@ -2,7 +2,6 @@
 #include "game/flow/game_manager.h"
 
 #include "game/flow/rewarded_video_ad_caller.h"
-#include "game/flow/run.h"
 #include "monetization/ads/ad_network_admob.h"
 #include "monetization/ads/ads_manager.h"
 #include "platform/engine/prefs.h"
@@ -12,15 +11,13 @@
 namespace game {
 
 engine::Ref<GameManager> GameManager::Instance;
-bool& GameManager::IsPopUpOn(engine::World& world) {
-  return Run::Of(world).popUpOn;
-}
 
 void GameManager::Awake() {
   if (auto* earlier = engine::InstanceIn(Instance, world()); earlier && earlier != this) {
     world().Destroy(gameObject());
   } else {
     Instance = engine::Ref<GameManager>(this);
+    Live = engine::Ref<GameManagerState>(this);
     world().DontDestroyOnLoad(gameObject());
     appOpenClosed_ = monetization::AdNetworkAdmob::AppOpenCompleted.Subscribe(
         [self = engine::Ref<GameManager>(this)] {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "game/state/game_manager_state.h"
 #include "platform/engine/event.h"
-#include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 
@@ -18,15 +18,13 @@ namespace game {
 
 class RewardedVideoAdCaller;
 
-class GameManager : public engine::Component {
+// The drag memory (`is_old_position`, `is_old_scale`) and the pop-up flag `IsPopUpOn` come
+// from GameManagerState, which the drags read without the ad breaks.
+class GameManager : public GameManagerState {
  public:
   static engine::Ref<GameManager> Instance;
-  // A modal panel covers the play field: drags are ignored while it is set. Kept by the run.
-  static bool& IsPopUpOn(engine::World& world);
 
   float SfxSoundLevel = 1;
-  engine::Vector3 is_old_position;
-  engine::Vector3 is_old_scale;
   // Gameplay sounds are off while a pop-up is open.
   bool isSoundOf = false;
   engine::Event OnAppOpenComplete;

@@ -1,8 +1,8 @@
 // The loading scene between baking scenes.
 #include "game/flow/loading_in_game.h"
 
-#include "game/flow/run.h"
 #include "game/flow/static_ref.h"
+#include "game/state/run.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/state/run.h"
 #include "platform/engine/object.h"
 
 namespace game {
@@ -16,8 +17,8 @@ class LoadingInGame : public engine::Component {
   // loading scene entered without a new target opens the last one again ("Selection" the
   // first time).
   static std::string& sceneToBeLoad(engine::World& world);
-  static constexpr const char* kInitialTarget = "Selection";
-  static constexpr const char* kSceneName = "LoadingInGame";
+  static constexpr const char* kInitialTarget = Run::kFirstTarget;
+  static constexpr const char* kSceneName = Run::kLoadingScene;
   static constexpr float kDelay = 3.1f;
   // Opened instead of a target that is not in the build list.
   static constexpr const char* kFallbackScene = "HomePage";

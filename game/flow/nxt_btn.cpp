@@ -2,7 +2,7 @@
 #include "game/flow/nxt_btn.h"
 
 #include "game/flow/loading_in_game.h"
-#include "game/flow/run.h"
+#include "game/state/run.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"

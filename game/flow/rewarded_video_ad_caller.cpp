@@ -3,7 +3,7 @@
 #include "game/flow/rewarded_video_ad_caller.h"
 
 #include "game/flow/game_manager.h"
-#include "game/flow/run.h"
+#include "game/state/run.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "game/flow/game_manager.h"
 #include "game/scenes/visual.h"
+#include "game/state/game_manager_state.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/camera.h"
@@ -35,8 +35,8 @@ bool HasScaleScript(const engine::GameObject& object) {
 }
 
 // The drag memory lives in the game manager; a scene without one gets a clear error.
-GameManager* DragMemory(engine::Component& drag) {
-  GameManager* manager = engine::InstanceIn(GameManager::Instance, drag.world());
+GameManagerState* DragMemory(engine::Component& drag) {
+  GameManagerState* manager = engine::InstanceIn(GameManagerState::Live, drag.world());
   if (!manager)
     drag.world().log().Error("Drag on '" + drag.gameObject().name() +
                              "': no game manager to remember where the drag started");
@@ -76,13 +76,13 @@ void Drag::Lift() {
 }
 
 void Drag::OnMouseDown() {
-  if (GameManager::IsPopUpOn(world())) return;
+  if (GameManagerState::IsPopUpOn(world())) return;
   if (auto* indicator = Indicator.get()) indicator->SetActive(false);
   engine::Vector3 pointer;
   if (PointerWorldPoint(world(), screenPoint.z, pointer)) offset = transform().position() - pointer;
   world().SetCursorVisible(true);
   ActionDownEvent.Raise();
-  GameManager* memory = DragMemory(*this);
+  GameManagerState* memory = DragMemory(*this);
   if (memory) memory->is_old_position = transform().position();
   Lift();
   if (ChangesCollider()) SetBox(box_center2, box_size2);
@@ -113,7 +113,7 @@ void Drag::OnMouseDown() {
 void Drag::OnMouseDrag() {
   // The hint goes even while a pop-up covers the field.
   if (auto* indicator = Indicator.get()) indicator->SetActive(false);
-  if (GameManager::IsPopUpOn(world())) return;
+  if (GameManagerState::IsPopUpOn(world())) return;
   engine::Vector3 pointer;
   if (PointerWorldPoint(world(), screenPoint.z, pointer)) transform().SetPosition(pointer + offset);
   Lift();
@@ -121,10 +121,10 @@ void Drag::OnMouseDrag() {
 }
 
 void Drag::OnMouseUp() {
-  if (GameManager::IsPopUpOn(world())) return;
+  if (GameManagerState::IsPopUpOn(world())) return;
   world().SetCursorVisible(true);
   ActionUpEvent.Raise();
-  GameManager* memory = DragMemory(*this);
+  GameManagerState* memory = DragMemory(*this);
   if (memory) transform().SetPosition(memory->is_old_position);
   if (ChangesCollider()) SetBox(box_center, box_size);
   auto& tweens = world().tweens();

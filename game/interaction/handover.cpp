@@ -1,7 +1,7 @@
 // The celebration and the hand-over to the loading scene.
 #include "game/interaction/handover.h"
 
-#include "game/flow/loading_in_game.h"
+#include "game/state/run.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/scene.h"
@@ -20,8 +20,8 @@ void Celebrate(engine::World& world, const engine::Ref<engine::ParticleSystem>& 
 }
 
 void ToLoadingScene(engine::World& world, const std::string& target) {
-  LoadingInGame::sceneToBeLoad(world) = target;
-  world.scenes().LoadScene(LoadingInGame::kSceneName);
+  Run::Of(world).sceneToBeLoad = target;  // `LoadingInGame::sceneToBeLoad`
+  world.scenes().LoadScene(Run::kLoadingScene);
 }
 
 }  // namespace game::handover

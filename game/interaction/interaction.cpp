@@ -1,7 +1,7 @@
 // The baking interaction's share of the run: the step counter and the revealed sprites.
-#include "game/flow/run.h"
 #include "game/interaction/event_fun.h"
 #include "game/interaction/trigger_script.h"
+#include "game/state/run.h"
 
 namespace game {
 

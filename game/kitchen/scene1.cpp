@@ -1,9 +1,9 @@
 // The cake choice scene.
 #include "game/kitchen/scene1.h"
 
-#include "game/flow/run.h"
 #include "game/interaction/handover.h"
 #include "game/kitchen/entries.h"
+#include "game/state/run.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/world.h"

@@ -3,10 +3,10 @@
 
 #include "game/flow/game_manager.h"
 #include "game/flow/nxt_btn.h"
-#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"

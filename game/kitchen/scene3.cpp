@@ -1,10 +1,10 @@
 // The shaping machine and carrier scene.
 #include "game/kitchen/scene3.h"
 
-#include "game/flow/run.h"
 #include "game/interaction/handover.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/prefs.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
 #include "game/kitchen/entries.h"
 #include "game/scenes/visual.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"

@@ -2,9 +2,9 @@
 // the next button standing ready once the scene has been completed.
 #include "game/kitchen/scene5.h"
 
-#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"

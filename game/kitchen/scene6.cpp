@@ -4,9 +4,9 @@
 
 #include "game/flow/game_manager.h"
 #include "game/flow/loading_in_game.h"
-#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
+#include "game/state/run.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"

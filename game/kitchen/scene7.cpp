@@ -1,9 +1,9 @@
 // The packing scene's controllers.
 #include "game/kitchen/scene7.h"
 
-#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene6.h"
+#include "game/state/run.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/render.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "game/album/album.h"
-#include "game/flow/run.h"
 #include "game/kitchen/entries.h"
 #include "game/kitchen/scene1.h"
 #include "game/kitchen/scene7.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"

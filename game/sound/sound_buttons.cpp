@@ -2,8 +2,8 @@
 #include "game/sound/sound_buttons.h"
 
 #include "game/flow/game_manager.h"
-#include "game/flow/run.h"
 #include "game/interaction/utilities.h"
+#include "game/state/run.h"
 #include "keys/prefs_keys.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/physics.h"

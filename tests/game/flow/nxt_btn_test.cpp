@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/flow/loading_in_game.h"
-#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
+#include "game/state/run.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/render.h"
 #include "platform/engine/tween.h"

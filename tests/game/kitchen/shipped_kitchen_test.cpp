@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "game/flow/loading_in_game.h"
-#include "game/flow/run.h"
 #include "game/interaction/trigger_script.h"
 #include "game/kitchen/scene1.h"
 #include "game/kitchen/scene4.h"
+#include "game/state/run.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/prefs.h"
 #include "platform/services/services.h"

@@ -28,6 +28,8 @@ struct Run {
   // a loading scene entered without a new target opens the last one again.
   static constexpr const char* kFirstTarget = "Selection";
   std::string sceneToBeLoad = kFirstTarget;
+  // The loading scene between baking scenes, which opens `sceneToBeLoad`.
+  static constexpr const char* kLoadingScene = "LoadingInGame";
   // The current scene's step counter (`TriggerScript::val`): the drop steps raise it; next
   // buttons, hand-overs and the loading overlay put it back to 0.
   int steps = 0;
