@@ -1,31 +1,25 @@
-// A test world with every game component type, as at the start of the program, alone or with
+// A test world with the game's component types, as at the start of the program, alone or with
 // the simulated services. The run and the game's other state belong to the world, so a new
 // world starts them afresh; only the ads layer keeps process-wide statics (the main-thread
 // queue its SDKs answer into, the remote settings read once a process, the flags its SDK
-// threads set), which a new program starts empty.
+// threads set), which a new program starts empty. "The game" is as much of it as the floor
+// under test reaches: each test program links the definitions of its floor (game_types.cpp,
+// built once for each floor), the whole program's for the tests that run it.
 #pragma once
 
 #include <utility>
 
-#include "app/registry.h"
-#include "monetization/ads/types.h"
-#include "monetization/base/types.h"
 #include "tests/support/harness.h"
 #include "tests/support/serviced_world.h"
 
 namespace testing_support {
 
-inline void RegisterGameTypes(engine::Registry& registry) {
-  app::RegisterAllTypes(registry);
-}
+void RegisterGameTypes(engine::Registry& registry);
+// The ads layer's process-wide statics as a new program finds them (when the floor reaches
+// the ads).
+void StartNewProgram();
 
-// The ads layer's process-wide statics as a new program finds them.
-inline void StartNewProgram() {
-  monetization::ResetBaseState();
-  monetization::ResetAdsState();
-}
-
-// A fresh program: every game type registered, the ads layer's statics as at start.
+// A fresh program: the game's types registered, the ads layer's statics as at start.
 inline TestWorldOptions GameWorldOptions(TestWorldOptions options = {}) {
   StartNewProgram();
   auto extra = options.registerTypes;

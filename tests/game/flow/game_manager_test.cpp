@@ -1,11 +1,13 @@
-// The game manager kept once across reloads, the gameplay-events component's pop-up flag
-// and sound switch, and the two tests a stored flag is read with.
+// The game manager kept once across reloads and passing on the app-open close, the
+// gameplay-events component's pop-up flag and sound switch, and the two tests a stored flag
+// is read with.
 #include "game/flow/game_manager.h"
 
 #include <gtest/gtest.h>
 
 #include "game/flow/game_events.h"
 #include "keys/prefs_keys.h"
+#include "monetization/ads/ad_network_admob.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "tests/support/game_world.h"
@@ -37,6 +39,20 @@ TEST(GameManager, IsKeptOnceAcrossReloadsOfItsSceneWithItsValues) {
   EXPECT_FLOAT_EQ(first->is_old_position.y, 2);
   // The copy that removed itself set the frame rate again.
   EXPECT_EQ(tw->time().targetFrameRate(), 60);
+}
+
+// The Admob adapter's app-open close reaches the handlers of the one manager, once, after a
+// second manager brought by a reload removed itself too.
+TEST(GameManager, PassesTheAppOpenCloseOnToItsHandlersOnce) {
+  testing_support::TestWorld tw{testing_support::GameWorldOptions()};
+  tw->scenes().AddScene("HomePage", nlohmann::json::parse(R"({"objects": [
+    {"id": "gm", "name": "GameManager", "components": [{"type": "GameManager"}]}]})"));
+  tw.LoadScene("HomePage");
+  int completed = 0;
+  auto ticket = GameManager::Instance->OnAppOpenComplete.Subscribe([&] { ++completed; });
+  tw.LoadScene("HomePage");
+  monetization::AdNetworkAdmob::AppOpenCompleted.Raise();
+  EXPECT_EQ(completed, 1);
 }
 
 TEST(GameEvents, StartClearsThePopUpFlagAndSoundOfOnNeedsSoundObjects) {

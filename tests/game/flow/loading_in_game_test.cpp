@@ -8,7 +8,6 @@
 #include <string>
 
 #include "game/flow/static_ref.h"
-#include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 #include "tests/game/flow/flow_scenes.h"
 #include "tests/support/game_world.h"
@@ -80,17 +79,6 @@ TEST(LoadingInGame, HidesTheExitPanelOfABackKeyThatSurvivedTheLoad) {
   tw.LoadScene("LoadingInGame");
   EXPECT_FALSE(game::StaticRef::instnace->ExitPanal->activeSelf());
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 1);
-}
-
-TEST(LoadingInGame, TheProjectsLoadingSceneShowsItsWordAndHandsOver) {
-  testing_support::TestWorld tw{
-      testing_support::GameWorldOptions({.assets = DOVRENNA_SOURCE_ASSETS})};
-  LoadingInGame::sceneToBeLoad(tw.world()) = "Startup";
-  tw.LoadScene("LoadingInGame");
-  EXPECT_EQ(tw.Object("LoadingText").GetComponent<engine::Text>()->text, "Loading...");
-  ASSERT_NE(tw.Object("LoadingPicture").GetComponent<engine::Image>()->sprite, nullptr);
-  tw.StepSeconds(3.2);
-  EXPECT_EQ(ActiveScene(tw), "Startup");
 }
 
 }  // namespace

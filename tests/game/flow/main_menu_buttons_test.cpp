@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engagement/ads_defination.h"
+#include "game/flow/store_links.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "platform/services/os_bridge.h"
 #include "tests/support/game_world.h"
 
 namespace {
-
-using engagement::AdsDefination;
 
 class RecordingOsBridge : public services::OsBridge {
  public:
@@ -63,12 +61,12 @@ TEST_F(MainMenu, PanelsCloseAndTheNoticeIsRemembered) {
 
 TEST_F(MainMenu, LinksOpenTheStoreAddressesThroughTheOperatingSystem) {
   tw->SetService<services::OsBridge>(&os);
-  AdsDefination::rates_us(tw.world()) = "market://details?id=com.dovrenna.cakes";
-  AdsDefination::privacy_policy(tw.world()) = "https://dovrenna.example/privacy";
+  game::StoreLinks::Of(tw.world()).rates_us = "market://details?id=com.dovrenna.cakes";
+  game::StoreLinks::Of(tw.world()).privacy_policy = "https://dovrenna.example/privacy";
   menu().RateUsLink();
   menu().PrivacyPolicyLink();
-  EXPECT_EQ(os.opened, (std::vector<std::string>{AdsDefination::rates_us(tw.world()),
-                                                 AdsDefination::privacy_policy(tw.world())}));
+  EXPECT_EQ(os.opened, (std::vector<std::string>{game::StoreLinks::Of(tw.world()).rates_us,
+                                                 game::StoreLinks::Of(tw.world()).privacy_policy}));
   EXPECT_EQ(tw->prefs().GetInt("rateus"), 1);
 }
 
@@ -82,7 +80,7 @@ TEST_F(MainMenu, AnEmptyAddressOrAMissingBridgeOpensNothingAndSaysSo) {
   EXPECT_TRUE(tw->log().Contains("no privacy policy address"));
 
   tw->SetService<services::OsBridge>(nullptr);
-  AdsDefination::privacy_policy(tw.world()) = "https://dovrenna.example/privacy";
+  game::StoreLinks::Of(tw.world()).privacy_policy = "https://dovrenna.example/privacy";
   menu().PrivacyPolicyLink();
   EXPECT_TRUE(tw->log().Contains("no OS bridge"));
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/flow/loading_in_game.h"
-#include "game/interaction/trigger_script.h"
 #include "game/state/run.h"
 #include "platform/engine/particles.h"
 #include "platform/engine/render.h"
@@ -20,9 +19,13 @@
 
 namespace {
 
+// The step counter, which the drop steps (game/interaction) read as `TriggerScript::val`.
+int& Steps(testing_support::TestWorld& tw) {
+  return game::Run::Of(tw.world()).steps;
+}
+
 using flow_test::ActiveScene;
 using game::LoadingInGame;
-using game::TriggerScript;
 
 // A next button wired to nxt_fun(true), two sprites it hides, a sparkle and a cover.
 constexpr const char* kNextScene = R"({"objects": [
@@ -63,7 +66,7 @@ class NxtBtn : public ::testing::Test {
 TEST_F(NxtBtn, APressLocksTheButtonAndHandsOverThroughTheLoadingSceneLater) {
   EXPECT_EQ(game::nxt_btn::instance.get(), &nav());
   tw->tweens().MoveLocalX(tw.Object("NextButton"), 3, {.duration = 10});
-  TriggerScript::val(tw.world()) = 5;
+  Steps(tw) = 5;
 
   tw.Tap("NextButton");
   EXPECT_FALSE(button().interactable);
@@ -71,13 +74,13 @@ TEST_F(NxtBtn, APressLocksTheButtonAndHandsOverThroughTheLoadingSceneLater) {
   EXPECT_FALSE(SpriteShown("Arrow"));
   EXPECT_FALSE(SpriteShown("Glow"));
   EXPECT_TRUE(Sparkling());
-  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
+  EXPECT_EQ(Steps(tw), 0);
   EXPECT_TRUE(nav().BackBtn);
 
   // A second press reaches nothing: the step counter the first one cleared stays put.
-  TriggerScript::val(tw.world()) = 7;
+  Steps(tw) = 7;
   tw.Tap("NextButton");
-  EXPECT_EQ(TriggerScript::val(tw.world()), 7);
+  EXPECT_EQ(Steps(tw), 7);
 
   tw.StepSeconds(1.2);
   EXPECT_EQ(ActiveScene(tw), "Scene3");
@@ -114,12 +117,12 @@ TEST_F(NxtBtn, EveryPressNameReachesTheButtonsSceneWhateverItsFlag) {
 
 TEST_F(NxtBtn, DecorationBackButtonStartsTheSceneOverAtOncePastItsFirstStage) {
   game::Run::Of(tw.world()).decorationStage = 2;
-  TriggerScript::val(tw.world()) = 3;
+  Steps(tw) = 3;
   nav().BackBtnFunFun(false);
   EXPECT_FALSE(button().interactable);
   EXPECT_FALSE(SpriteShown("Arrow"));
   EXPECT_FALSE(Sparkling());
-  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
+  EXPECT_EQ(Steps(tw), 0);
   tw.Step();
   EXPECT_EQ(ActiveScene(tw), "LoadingInGame");
   EXPECT_EQ(LoadingInGame::sceneToBeLoad(tw.world()), "Scene6");
@@ -127,10 +130,10 @@ TEST_F(NxtBtn, DecorationBackButtonStartsTheSceneOverAtOncePastItsFirstStage) {
 
 TEST_F(NxtBtn, DecorationBackButtonInItsFirstStageWaitsLikeANextButton) {
   game::Run::Of(tw.world()).decorationStage = 1;
-  TriggerScript::val(tw.world()) = 3;
+  Steps(tw) = 3;
   nav().BackBtnFunFun(true);
   EXPECT_TRUE(Sparkling());
-  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
+  EXPECT_EQ(Steps(tw), 0);
   tw.StepSeconds(1.2);
   EXPECT_EQ(ActiveScene(tw), "Scene3");
   tw.StepSeconds(0.4);
@@ -139,10 +142,10 @@ TEST_F(NxtBtn, DecorationBackButtonInItsFirstStageWaitsLikeANextButton) {
 }
 
 TEST_F(NxtBtn, BackFunShowsTheCoverAndLoadsNothing) {
-  TriggerScript::val(tw.world()) = 4;
+  Steps(tw) = 4;
   nav().back_fun();
   EXPECT_TRUE(tw.Object("Cover").activeSelf());
-  EXPECT_EQ(TriggerScript::val(tw.world()), 0);
+  EXPECT_EQ(Steps(tw), 0);
   EXPECT_TRUE(button().interactable);
   tw.StepSeconds(5);
   EXPECT_EQ(ActiveScene(tw), "Scene3");

@@ -12,7 +12,6 @@
 #include "game/flow/game_events.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/rewarded_video_ad_caller.h"
-#include "platform/engine/audio.h"
 #include "platform/engine/world.h"
 #include "tests/game/flow/flow_scenes.h"
 #include "tests/support/game_world.h"
@@ -21,14 +20,10 @@ namespace {
 
 using game::GameManager;
 
-// A play scene with its game and sound managers, two sound objects, the back key and an exit panel
-// whose close button is wired to CloseExitPanal.
+// A play scene with its game manager, two sound objects, the back key and an exit panel whose
+// close button is wired to CloseExitPanal.
 constexpr const char* kPlayScene = R"({"objects": [
   {"id": "manager", "name": "GameManager", "components": [{"type": "GameManager"}]},
-  {"id": "sound", "name": "SoundManager", "components": [{"type": "SoundManager",
-    "OtheSoundAudioSource": {"ref": "panelsound"}, "PannalCloseClip": "PanelClose"}]},
-  {"id": "panelsound", "name": "PanelSound", "parent": "sound",
-   "components": [{"type": "AudioSource", "playOnAwake": false}]},
   {"id": "events", "name": "Events", "components": [{"type": "GameEvents",
     "ObjSound": [{"ref": "music"}, {"ref": "birds"}]}]},
   {"id": "music", "name": "Music"},
@@ -48,7 +43,6 @@ constexpr const char* kBackOnly = R"({"objects": [
 ]})";
 
 void LoadPlayScene(testing_support::TestWorld& tw) {
-  tw.resources().AddClip({"PanelClose", 0.5f, {}});
   tw.LoadSceneText("Scene3", kPlayScene);
   tw.Step();
 }
@@ -63,7 +57,9 @@ TEST(BackKey, OpensTheExitPanelAndClosingItRestoresTimeSoundAndThePlayField) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
   LoadPlayScene(tw);
   ASSERT_TRUE(GameManager::Instance.live());
-  auto& panelSound = *tw.Object("PanelSound").GetComponent<engine::AudioSource>();
+  // The sound manager (game/sound) plays the panel's closing sound on this event.
+  int closed = 0;
+  auto ticket = game::StaticRef::ExitPanalClosed.Subscribe([&] { ++closed; });
 
   tw.PressBack();
   EXPECT_TRUE(Active(tw, "ExitPanel"));
@@ -77,6 +73,7 @@ TEST(BackKey, OpensTheExitPanelAndClosingItRestoresTimeSoundAndThePlayField) {
   tw.PressBack();
   EXPECT_TRUE(Active(tw, "ExitPanel"));
   EXPECT_FLOAT_EQ(tw->time().timeScale(), 0);
+  EXPECT_EQ(closed, 0);
 
   tw.Tap("CloseButton");
   EXPECT_FALSE(Active(tw, "ExitPanel"));
@@ -85,8 +82,7 @@ TEST(BackKey, OpensTheExitPanelAndClosingItRestoresTimeSoundAndThePlayField) {
   EXPECT_TRUE(Active(tw, "Music"));
   EXPECT_TRUE(Active(tw, "Birds"));
   EXPECT_FALSE(GameManager::Instance->isSoundOf);
-  EXPECT_TRUE(panelSound.isPlaying());
-  EXPECT_EQ(panelSound.clip, tw.resources().FindClip("PanelClose"));
+  EXPECT_EQ(closed, 1);
 }
 
 TEST(BackKey, WithoutAnExitPanelItWarnsAndLeavesTheGameRunning) {

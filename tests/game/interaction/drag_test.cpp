@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/game_manager.h"
+#include "game/state/game_manager_state.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"
@@ -115,8 +115,8 @@ TEST_F(DragTest, HeldStateWhileDraggedAndExactReturnOverEmptySpace) {
   PressAndMove("Milk", {2, 0});
   // Held: follows the finger lifted by 0.3, with its held box, scale and layer.
   EXPECT_TRUE(tw->cursorVisible());
-  EXPECT_EQ(game::GameManager::Instance->is_old_position, start);
-  EXPECT_EQ(game::GameManager::Instance->is_old_scale, Vector3(1, 1, 1));
+  EXPECT_EQ(game::GameManagerState::Live->is_old_position, start);
+  EXPECT_EQ(game::GameManagerState::Live->is_old_scale, Vector3(1, 1, 1));
   ExpectNear(Milk().transform().position(), {-1, 0.3f, 0});
   EXPECT_EQ(Box("Milk").center, Vector3(0.1f, 0.2f, 0));
   EXPECT_EQ(Box("Milk").size, Vector3(2, 2, 0));
@@ -169,7 +169,7 @@ TEST_F(DragTest, ZeroColliderValuesLeaveTheBoxAndAHalfZeroScaleStillCounts) {
 
 TEST_F(DragTest, ExitPanelOpenedMidDragFreezesTheHeldObject) {
   const Vector2 finger = PressAndMove("Milk", {2, 0});
-  game::GameManager::IsPopUpOn(tw.world()) = true;
+  game::GameManagerState::IsPopUpOn(tw.world()) = true;
   hint->SetActive(true);  // something shows the hint again
   tw.FingerDown(finger + Vector2{0, 2} * kPixelsPerUnit);
   tw.Step(2);
@@ -192,7 +192,7 @@ TEST_F(DragTest, ExitPanelOpenedMidDragFreezesTheHeldObject) {
 
   // Once the panel is closed, pressing and releasing again undoes the held state; the new
   // press remembers where it took the object, so it stays at the lifted place.
-  game::GameManager::IsPopUpOn(tw.world()) = false;
+  game::GameManagerState::IsPopUpOn(tw.world()) = false;
   const Vector3 before = Milk().transform().position();
   tw.Tap("Milk");
   EXPECT_EQ(Milk().transform().position(), before);
@@ -218,7 +218,7 @@ TEST(DragBitter, SlidesOnTheRailAndRunsItsEffectsOnlyWhileHeld) {
   testing_support::TestWorld tw{testing_support::GameWorldOptions()};
   tw.LoadSceneText("Scene2", kRailScene);
   // The rail drag ignores the exit panel.
-  game::GameManager::IsPopUpOn(tw.world()) = true;
+  game::GameManagerState::IsPopUpOn(tw.world()) = true;
   auto& bitter = tw.Object("Bitter");
   auto& whisk = *tw.Object("whisk").GetComponent<engine::Animator>();
   auto& flour = *tw.Object("flour").GetComponent<engine::ParticleSystem>();

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "game/flow/loading_in_game.h"
 #include "game/interaction/trigger_script.h"
+#include "game/state/run.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"
@@ -218,7 +218,7 @@ TEST(EventFunNext, LeavesForTheBatterScene3Point2SecondsLaterFromAnyScene) {
   EXPECT_EQ(tw->scenes().activeScene().name, "Scene7");
   tw.StepSeconds(0.2);
   EXPECT_EQ(tw->scenes().activeScene().name, "LoadingInGame");
-  EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), "Scene3");
+  EXPECT_EQ(game::Run::Of(tw.world()).sceneToBeLoad, "Scene3");
 }
 
 TEST(EventFunActions, SmallSwitchesByName) {

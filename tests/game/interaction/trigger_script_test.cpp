@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/loading_in_game.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/money_transfer.h"
+#include "game/state/run.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/particles.h"
@@ -376,7 +376,7 @@ TEST(TriggerScriptHandOver, OpensTheNextSceneThroughTheLoadingSceneFiveSecondsLa
     EXPECT_EQ(tw->scenes().activeScene().name, c.scene);
     tw.StepSeconds(0.2);
     EXPECT_EQ(tw->scenes().activeScene().name, "LoadingInGame");
-    EXPECT_EQ(game::LoadingInGame::sceneToBeLoad(tw.world()), c.target);
+    EXPECT_EQ(game::Run::Of(tw.world()).sceneToBeLoad, c.target);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "game/interaction/trigger_script.h"
 #include "game/kitchen/scene1.h"
 #include "platform/backend/scene_check.h"
@@ -118,7 +117,7 @@ TEST(BakingControllers, TheCheckNamesTheSceneObjectFieldAndSlotThatIsMissing) {
   write("scenes/Scene4.json", scene);
 
   engine::Registry registry;
-  app::RegisterAllTypes(registry);
+  testing_support::RegisterGameTypes(registry);
   engine::Resources resources(assets.path());
   EXPECT_EQ(
       backend::CheckScenes(registry, resources),

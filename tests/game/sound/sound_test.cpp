@@ -1,12 +1,13 @@
-// Sound: the manager's loops and interface sounds, its one instance across loads, the sound
-// switch and its faces from scene to scene, pop-up muting, and taps on a 2D object that play a
-// panel sound and send a message.
+// Sound: the manager's loops and interface sounds (the exit panel's among them), its one
+// instance across loads, the sound switch and its faces from scene to scene, pop-up muting,
+// and taps on a 2D object that play a panel sound and send a message.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/flow/game_manager.h"
+#include "game/flow/static_ref.h"
 #include "game/sound/sound_buttons.h"
 #include "game/sound/sound_manager.h"
 #include "platform/engine/audio.h"
@@ -164,6 +165,18 @@ TEST_F(SoundManagerTest, MissingClipsAndColourIndexesPlayNothing) {
   EXPECT_EQ(own.clip, tw.resources().FindClip("Theme"));
   EXPECT_FLOAT_EQ(own.time(), at);
   EXPECT_FALSE(SourceOf(tw, "PanelSounds").isPlaying());
+}
+
+// The exit panel (game/flow) tells of its closing by an event, on which the manager plays the
+// panel-close clip on the panel sounds' source.
+TEST_F(SoundManagerTest, TheExitPanelClosingPlaysThePanelCloseSound) {
+  tw.resources().AddClip({.name = "Close", .length = 0.5f});
+  manager->PannalCloseClip = tw.resources().FindClip("Close");
+  auto& panel = SourceOf(tw, "PanelSounds");
+  ASSERT_FALSE(panel.isPlaying());
+  game::StaticRef::ExitPanalClosed.Raise();
+  EXPECT_TRUE(panel.isPlaying());
+  EXPECT_EQ(panel.clip, tw.resources().FindClip("Close"));
 }
 
 TEST_F(SoundManagerTest, MuteSwitchesAndLoopControls) {

@@ -1,13 +1,14 @@
 // The Admob adapter as the game drives it through the ads manager: start-up, banners and the
 // MREC, interstitials and rewarded ads with their reloads, app-open ads with their skip and
 // request limits, the consent extra on every load and the revenue each format reports.
+#include "monetization/ads/ad_network_admob.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "game/flow/game_manager.h"
 #include "tests/monetization/ads/ads_fixture.h"
 
 namespace {
@@ -275,10 +276,9 @@ TEST_F(AdmobAdapter, AnAppOpenAdIsSkippedOnceAfterTheFlagIsClearedThenShown) {
 
 TEST_F(AdmobAdapter, AnOpenAppOpenAdHidesTheBannersUntilItClosesThenTheNextOneLoads) {
   StartAdmobOnly(R"(, "AppOpenFirstTime": true)");
-  tw().LoadSceneText("HomePage", R"({"objects": [
-    {"id": "gm", "name": "GameManager", "components": [{"type": "GameManager"}]}]})");
-  int completed = 0;
-  auto ticket = game::GameManager::Instance->OnAppOpenComplete.Subscribe([&] { ++completed; });
+  tw().LoadSceneText("HomePage", R"({"objects": [{"id": "home", "name": "Home"}]})");
+  int completed = 0;  // what the game manager passes on to its handlers
+  auto ticket = monetization::AdNetworkAdmob::AppOpenCompleted.Subscribe([&] { ++completed; });
   ads().ShowBanner();
   tw().StepSeconds(1.5);
   ads().ShowBanner();

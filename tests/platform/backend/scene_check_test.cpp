@@ -1,6 +1,6 @@
-// The scene checker: the shipped assets are clean, and an asset folder with broken scenes,
-// prefabs and resources gets one line for every problem, each naming its place: fields, slots,
-// names looked up at run time and scenes handed over to.
+// The scene checker: an asset folder with broken scenes, prefabs and resources gets one line
+// for every problem, each naming its place: fields, slots, names looked up at run time and
+// scenes handed over to. (The shipped assets are checked in tests/e2e, with the whole game.)
 #include "platform/backend/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "tests/support/harness.h"
@@ -62,14 +61,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\n";
   return out;
-}
-
-TEST(SceneCheck, TheShippedAssetsAreClean) {
-  engine::Registry registry;
-  app::RegisterAllTypes(registry);  // the shipped scenes use the game's components
-  engine::Resources resources(DOVRENNA_SOURCE_ASSETS);
-  const auto problems = backend::CheckScenes(registry, resources);
-  EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
 TEST(SceneCheck, EveryProblemOfEveryDocumentIsOneLine) {
