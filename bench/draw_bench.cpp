@@ -19,6 +19,7 @@
 // so that interleaved repetitions agree on it. Needs a display (an X server, e.g. Xvfb);
 // without one it says so.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>

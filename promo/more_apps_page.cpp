@@ -2,6 +2,7 @@
 #include "promo/more_apps_page.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"

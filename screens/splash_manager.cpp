@@ -2,6 +2,7 @@
 #include "screens/splash_manager.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "monetization/ads/ads_manager.h"
 #include "monetization/base/ad_constants.h"

@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -162,7 +163,7 @@ std::vector<PlayedSound> ShippedSounds(const engine::Registry& registry,
   }
   for (const auto& path : resources.PrefabPaths()) {
     const engine::Prefab* prefab = resources.LoadPrefab(path);
-    if (prefab && prefab->document.is_object() && prefab->document.contains("objects"))
+    if (prefab && prefab->document->is_object() && prefab->document->contains("objects"))
       Gather(world, prefab->document, path, found);
   }
   const float level = std::clamp(found.effectLevel.value_or(1.0f), 0.0f, 1.0f);

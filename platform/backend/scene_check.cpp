@@ -2,6 +2,7 @@
 #include "platform/backend/scene_check.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/backend/asset_check.h"
 #include "platform/backend/headless.h"
@@ -111,8 +112,9 @@ std::vector<std::string> CheckScenes(const engine::Registry& registry, engine::R
       continue;
     }
     // An object list is a prefab; other documents (animation controllers ...) only parse.
-    if (prefab->document.is_object() && prefab->document.contains("objects"))
-      Check(world, prefab->document, "prefab " + path, {buildList, false}, problems);
+    const nlohmann::json& document = prefab->document;
+    if (document.is_object() && document.contains("objects"))
+      Check(world, document, "prefab " + path, {buildList, false}, problems);
   }
   for (const auto& need : required)
     if (const std::string problem = engine::PrefabRootProblem(world, need.path, need.rootType);

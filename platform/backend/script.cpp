@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/backend/screen_point.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/world.h"
 
 namespace engine {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/json_input.h"
 #include "platform/engine/registry.h"
@@ -28,6 +29,34 @@ int HexDigit(char c) {
   return -1;
 }
 }  // namespace
+
+void FieldCodec<nlohmann::json>::Read(const nlohmann::json& j, nlohmann::json& out, LoadContext&) {
+  out = j;
+}
+
+int ReadChoice(const nlohmann::json& j, const Choice* choices, std::size_t count) {
+  if (j.is_number_integer()) {
+    // Compared as read: a number past int's range must not wrap onto a choice.
+    if (const auto v = WholeNumberIn(j, INT32_MIN, INT32_MAX))
+      for (std::size_t i = 0; i < count; ++i)
+        if (choices[i].value == *v) return choices[i].value;
+    throw FieldError("no value " + j.dump() + " in this list of choices");
+  }
+  if (!j.is_string()) throw FieldError("expected the name of a choice");
+  const auto text = j.get<std::string>();
+  for (std::size_t i = 0; i < count; ++i)
+    if (choices[i].name == text) return choices[i].value;
+  throw FieldError("unknown choice \"" + text + "\"");
+}
+
+std::size_t ListSize(const nlohmann::json& j) {
+  if (!j.is_array()) throw FieldError("expected a list");
+  return j.size();
+}
+
+const nlohmann::json& ListEntry(const nlohmann::json& j, std::size_t i) {
+  return j[i];
+}
 
 void FieldCodec<bool>::Read(const nlohmann::json& j, bool& out, LoadContext&) {
   if (!j.is_boolean()) throw FieldError("expected true or false");
@@ -197,7 +226,8 @@ void FieldCodec<PersistentCall>::Read(const nlohmann::json& j, PersistentCall& o
     GameObject* object = ReadObjectRef(j["target"], ctx);
     if (!object) throw FieldError("a call needs a target");
     if (op != "SetActive")
-      throw FieldError("no operation \"" + op + "\" on an object (it has SetActive; name a "
+      throw FieldError("no operation \"" + op +
+                       "\" on an object (it has SetActive; name a "
                        "component \"type\" for the others)");
     if (!j.contains("arg") || !j["arg"].is_boolean())
       throw FieldError("operation \"SetActive\" takes true or false");

@@ -1,12 +1,13 @@
 // How scene-file values become field values: one FieldCodec per field type. Codecs throw
 // FieldError with a plain message; the scene loader adds the scene, object, component and
-// field it was reading.
+// field it was reading. The JSON value is only named here: what looks into it lives in
+// codec.cpp, so that a component declaring or registering its fields parses no JSON reader.
 #pragma once
 
 #include <array>
 #include <concepts>
-#include <cstdint>
-#include <nlohmann/json.hpp>
+#include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/json_input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -114,7 +114,7 @@ struct FieldCodec<Value> {
 template <>
 struct FieldCodec<nlohmann::json> {
   static const char* Name() { return "json"; }
-  static void Read(const nlohmann::json& j, nlohmann::json& out, LoadContext&) { out = j; }
+  static void Read(const nlohmann::json& j, nlohmann::json& out, LoadContext&);
 };
 template <>
 struct FieldCodec<const Sprite*> {
@@ -137,29 +137,23 @@ struct FieldCodec<PersistentCall> {
   static void Read(const nlohmann::json& j, PersistentCall& out, LoadContext& ctx);
 };
 
+// One choice of an enumeration as a scene file names it.
+struct Choice {
+  std::string_view name;
+  int value;
+};
+// The value of the choice `j` names, by its name or its number; throws FieldError.
+int ReadChoice(const nlohmann::json& j, const Choice* choices, std::size_t count);
+
 template <NamedEnum E>
 struct FieldCodec<E> {
   static const char* Name() { return "enum"; }
   static void Read(const nlohmann::json& j, E& out, LoadContext&) {
-    if (j.is_number_integer()) {
-      // Compared as read: a number past int's range must not wrap onto a choice.
-      const auto v = WholeNumberIn(j, INT32_MIN, INT32_MAX);
-      if (v)
-        for (const auto& [name, value] : EnumNames<E>::values)
-          if (static_cast<int>(value) == *v) {
-            out = value;
-            return;
-          }
-      throw FieldError("no value " + j.dump() + " in this list of choices");
-    }
-    if (!j.is_string()) throw FieldError("expected the name of a choice");
-    const auto text = j.get<std::string>();
-    for (const auto& [name, value] : EnumNames<E>::values)
-      if (name == text) {
-        out = value;
-        return;
-      }
-    throw FieldError("unknown choice \"" + text + "\"");
+    constexpr auto& values = EnumNames<E>::values;
+    std::array<Choice, values.size()> choices;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      choices[i] = {values[i].first, static_cast<int>(values[i].second)};
+    out = static_cast<E>(ReadChoice(j, choices.data(), choices.size()));
   }
 };
 
@@ -186,15 +180,19 @@ struct FieldCodec<Ref<T>> {
   }
 };
 
+// The length of the list `j`, and its entries; ListSize throws FieldError for a non-list.
+std::size_t ListSize(const nlohmann::json& j);
+const nlohmann::json& ListEntry(const nlohmann::json& j, std::size_t i);
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static const char* Name() { return "list"; }
   static void Read(const nlohmann::json& j, std::vector<T>& out, LoadContext& ctx) {
-    if (!j.is_array()) throw FieldError("expected a list");
-    std::vector<T> items(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    const std::size_t size = ListSize(j);
+    std::vector<T> items(size);
+    for (std::size_t i = 0; i < size; ++i) {
       try {
-        FieldCodec<T>::Read(j[i], items[i], ctx);
+        FieldCodec<T>::Read(ListEntry(j, i), items[i], ctx);
       } catch (const FieldError& e) {
         throw FieldError("entry " + std::to_string(i) + ": " + e.what());
       }

@@ -17,7 +17,7 @@
 // emoji draws just the emoji; a drawing with layers follows the same rule for its own shape.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>

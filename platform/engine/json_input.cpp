@@ -1,6 +1,7 @@
 // Parsing input with a depth cap and the path of where it stopped.
 #include "platform/engine/json_input.h"
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace engine {

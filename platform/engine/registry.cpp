@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "platform/engine/json_input.h"
 
 namespace engine {
 

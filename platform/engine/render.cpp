@@ -6,6 +6,7 @@
 
 #include "platform/engine/particles.h"
 #include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/world.h"
 
 namespace engine {

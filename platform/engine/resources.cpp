@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/codec.h"
 #include "platform/engine/drawing.h"
@@ -13,6 +14,28 @@
 #include "platform/engine/sound.h"
 
 namespace engine {
+
+AssetEntry::AssetEntry() = default;
+AssetEntry::AssetEntry(nlohmann::json entry)
+    : entry_(std::make_unique<nlohmann::json>(std::move(entry))) {}
+AssetEntry::AssetEntry(const AssetEntry& other)
+    : entry_(other.entry_ ? std::make_unique<nlohmann::json>(*other.entry_) : nullptr) {}
+AssetEntry::AssetEntry(AssetEntry&& other) noexcept = default;
+AssetEntry& AssetEntry::operator=(const AssetEntry& other) {
+  if (this != &other) *this = other.get();
+  return *this;
+}
+AssetEntry& AssetEntry::operator=(AssetEntry&& other) noexcept = default;
+AssetEntry& AssetEntry::operator=(nlohmann::json entry) {
+  entry_ = std::make_unique<nlohmann::json>(std::move(entry));
+  return *this;
+}
+AssetEntry::~AssetEntry() = default;
+
+const nlohmann::json& AssetEntry::get() const {
+  static const nlohmann::json kNull;
+  return entry_ ? *entry_ : kNull;
+}
 
 namespace {
 
@@ -214,14 +237,15 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
       Sprite s;
       s.name = name;
       s.definedIn = shown;
-      s.picture = std::move(entry);  // the table is dropped after this file
+      nlohmann::json picture = std::move(entry);  // the table is dropped after this file
       try {
-        ResolveColours(s.picture, *this);
-        ReadSprite(s.picture, root_, s);
+        ResolveColours(picture, *this);
+        ReadSprite(picture, root_, s);
       } catch (const std::exception& e) {
         s.problem = e.what();
         problems_.push_back(where + ": " + s.problem);
       }
+      s.picture = std::move(picture);
       AddSprite(std::move(s));
     }
   }

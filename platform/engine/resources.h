@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,15 +26,37 @@ class AssetError : public std::runtime_error {
 
 struct PixelImage;
 
+// An entry of an asset file as JSON, held apart so that this header only names the JSON type
+// and a file that only looks assets up parses no JSON reader. It reads as the entry (null
+// until one is given); a copy is a copy of the entry.
+class AssetEntry {
+ public:
+  AssetEntry();
+  AssetEntry(nlohmann::json entry);
+  AssetEntry(const AssetEntry& other);
+  AssetEntry(AssetEntry&& other) noexcept;
+  AssetEntry& operator=(const AssetEntry& other);
+  AssetEntry& operator=(AssetEntry&& other) noexcept;
+  AssetEntry& operator=(nlohmann::json entry);
+  ~AssetEntry();
+
+  const nlohmann::json& get() const;
+  operator const nlohmann::json&() const { return get(); }
+  const nlohmann::json* operator->() const { return &get(); }
+
+ private:
+  std::unique_ptr<nlohmann::json> entry_;  // empty reads as null
+};
+
 struct Sprite {
   std::string name;
   Vector2 sizePixels{100, 100};
   float pixelsPerUnit = 100;
   Vector2 pivot{0.5f, 0.5f};
-  nlohmann::json picture;  // its entry: {"file": PATH} or {"draw": ...} (drawing.h)
-  std::string definedIn;   // the file that defines it, in the asset folder ("sprites.json")
-  std::string problem;     // why the loader refused its entry (one of problems()); it then
-                           // draws as a magenta box
+  AssetEntry picture;     // its entry: {"file": PATH} or {"draw": ...} (drawing.h)
+  std::string definedIn;  // the file that defines it, in the asset folder ("sprites.json")
+  std::string problem;    // why the loader refused its entry (one of problems()); it then
+                          // draws as a magenta box
   // A picture decoded while the game runs (pixels.h), drawn instead of `picture`: sprites
   // made at run time, such as icons from the data folder.
   std::shared_ptr<const PixelImage> pixels;
@@ -43,8 +65,8 @@ struct Sprite {
 
 struct AudioClip {
   std::string name;
-  float length = 0;       // seconds
-  nlohmann::json source;  // its entry: a file, a tone, notes or a sweep (sound.h)
+  float length = 0;   // seconds
+  AssetEntry source;  // its entry: a file, a tone, notes or a sweep (sound.h)
   std::string definedIn;
   std::string problem;  // as a sprite's; the clip then stays silent
 };
@@ -52,7 +74,7 @@ struct AudioClip {
 // An object template: the same object list as a scene file.
 struct Prefab {
   std::string path;
-  nlohmann::json document;
+  AssetEntry document;
 };
 
 struct ProjectSettings {

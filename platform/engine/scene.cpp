@@ -3,12 +3,16 @@
 
 #include <fstream>
 #include <memory_resource>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/engine/codec.h"
 #include "platform/engine/json_input.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -215,7 +219,7 @@ class Builder final : public LoadContext {
       Error(place, error);
       return nullptr;
     }
-    const auto& doc = prefab->document;
+    const nlohmann::json& doc = prefab->document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
         doc["objects"].empty()) {
       Error(place, "prefab \"" + path + "\" has no objects");
@@ -392,6 +396,8 @@ std::string PrefabRootProblem(World& world, const Prefab& prefab, std::string_vi
 SceneManager::SceneManager(World& world)
     : world_(world), buildList_(world.resources().settings().buildList) {}
 
+SceneManager::~SceneManager() = default;
+
 int SceneManager::BuildIndexOf(std::string_view name) const {
   for (std::size_t i = 0; i < buildList_.size(); ++i)
     if (buildList_[i] == name) return static_cast<int>(i);
@@ -417,20 +423,25 @@ bool SceneManager::LoadScene(int buildIndex) {
 }
 
 void SceneManager::AddScene(const std::string& name, nlohmann::json document) {
-  documents_.insert_or_assign(name, std::move(document));
+  // A document given again replaces the old one in place, as a reference to it expects.
+  if (auto it = documents_.find(name); it != documents_.end())
+    *it->second = std::move(document);
+  else
+    documents_.emplace(name, std::make_unique<nlohmann::json>(std::move(document)));
   if (BuildIndexOf(name) < 0) buildList_.push_back(name);
 }
 
 const nlohmann::json& SceneManager::Document(std::string_view name) {
-  if (auto it = documents_.find(name); it != documents_.end()) return it->second;
+  if (auto it = documents_.find(name); it != documents_.end()) return *it->second;
   const auto file = world_.resources().ScenePath(name);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneError("scene " + std::string(name) + ": cannot open " + file.string());
   std::stringstream text;
   text << in.rdbuf();
   try {
-    auto [it, inserted] = documents_.emplace(std::string(name), ParseJsonInput(text.str()));
-    return it->second;
+    auto [it, inserted] = documents_.emplace(
+        std::string(name), std::make_unique<nlohmann::json>(ParseJsonInput(text.str())));
+    return *it->second;
   } catch (const JsonInputError& e) {
     throw SceneError("scene " + std::string(name) + ": " + e.Describe());
   }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +61,7 @@ class SceneManager {
   using ChangedHandler = std::function<void(const SceneInfo& previous, const SceneInfo& next)>;
 
   explicit SceneManager(World& world);
+  ~SceneManager();
 
   const std::vector<std::string>& buildList() const { return buildList_; }
   int BuildIndexOf(std::string_view name) const;
@@ -86,7 +87,8 @@ class SceneManager {
  private:
   World& world_;
   std::vector<std::string> buildList_;
-  std::map<std::string, nlohmann::json, std::less<>> documents_;
+  // Held apart, so that this header only names the JSON type.
+  std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> documents_;
   std::optional<std::string> pending_;
   SceneInfo active_;
   int nextHandle_ = 0;

@@ -13,7 +13,9 @@
 #include "platform/engine/physics.h"
 #include "platform/engine/pointer.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/render.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/ui.h"
@@ -243,6 +245,10 @@ Component& World::AddComponent(GameObject& object, const TypeInfo& type) {
   auto& ref = *component;
   AttachNew(object, std::move(component), &type, type.hooks);
   return ref;
+}
+
+const TypeInfo* World::RegisteredType(std::type_index type) const {
+  return registry_.Find(type);
 }
 
 void World::AttachNew(GameObject& object, std::unique_ptr<Component> component,

@@ -19,14 +19,18 @@
 #include "platform/engine/event.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
-#include "platform/engine/registry.h"
-#include "platform/engine/resources.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/time.h"
 
 namespace engine {
 
+// Named only: the registry and the assets (and the JSON their entries hold) are read where
+// they are used, so that a component that only reaches the world parses none of them.
+class Registry;
+class Resources;
+class TypeInfo;
+struct Prefab;
 class PrefStore;
 class SceneManager;
 class Input;
@@ -218,7 +222,7 @@ class World {
   T& AddComponent(GameObject& object, Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     auto& ref = *component;
-    AttachNew(object, std::move(component), registry_.Of<T>(), HookMaskOf<T>());
+    AttachNew(object, std::move(component), RegisteredType(typeid(T)), HookMaskOf<T>());
     return ref;
   }
   // Created objects that the loader has not yet adopted receive no callbacks.
@@ -271,6 +275,8 @@ class World {
   void CompactDetached();
   void CancelEndOfFrame(int id);
 
+  // The registry's entry for a component type; nullptr for a type it does not know.
+  const TypeInfo* RegisteredType(std::type_index type) const;
   void AttachNew(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type,
                  std::uint32_t hooks);
   void DestroyNow(GameObject& object);

@@ -1,6 +1,7 @@
 // The simulated services of one world.
 #include "platform/services/services.h"
 
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 
 namespace services {

@@ -15,6 +15,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "tests/support/grown_ups_gate.h"
 #include "tests/support/http_server.h"
 #include "tests/support/program.h"
+#include "tests/support/serviced_world.h"
 
 namespace promo_test {
 

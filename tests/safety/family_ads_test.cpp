@@ -10,6 +10,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "screens/grown_ups_gate.h"
 #include "tests/support/game_world.h"
 #include "tests/support/grown_ups_gate.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
 #include "tests/support/grown_ups_gate.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

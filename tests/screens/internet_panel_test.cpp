@@ -16,6 +16,7 @@
 #include "screens/no_internet_panel.h"
 #include "tests/support/game_world.h"
 #include "tests/support/grown_ups_gate.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/services/services.h"
 #include "screens/settings_panel_velmora.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/services/services.h"
 #include "screens/splash_loading_dummy.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace startup_test {
 

@@ -9,6 +9,7 @@
 
 #include "monetization/base/thread_dispatcher.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "platform/services/remote_config.h"
 #include "tests/monetization/ads/ads_fixture.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

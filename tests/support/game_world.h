@@ -10,9 +10,10 @@
 #include <utility>
 
 #include "tests/support/harness.h"
-#include "tests/support/serviced_world.h"
 
 namespace testing_support {
+
+struct ServicedWorldOptions;
 
 void RegisterGameTypes(engine::Registry& registry);
 // The ads layer's process-wide statics as a new program finds them (when the floor reaches
@@ -30,10 +31,8 @@ inline TestWorldOptions GameWorldOptions(TestWorldOptions options = {}) {
   return options;
 }
 
-// The same on the simulated services: every launch is a fresh program.
-inline ServicedWorldOptions GameServicedOptions(ServicedWorldOptions options = {}) {
-  options.freshProgram = [](TestWorldOptions world) { return GameWorldOptions(std::move(world)); };
-  return options;
-}
+// The same on the simulated services (serviced_world.h): every launch is a fresh program.
+ServicedWorldOptions GameServicedOptions();
+ServicedWorldOptions GameServicedOptions(ServicedWorldOptions options);
 
 }  // namespace testing_support

@@ -15,6 +15,7 @@
 #include "platform/raster/png.h"
 #include "tests/game/album/shipped_cake.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

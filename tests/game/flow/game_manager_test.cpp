@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/flow/game_events.h"
 #include "keys/prefs_keys.h"
 #include "monetization/ads/ad_network_admob.h"

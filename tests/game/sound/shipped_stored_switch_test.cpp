@@ -9,6 +9,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/prefs.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "monetization/ads/firebase_manager.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/engine/registry.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace monetization {
 // Holds the queue's lock from a test thread.

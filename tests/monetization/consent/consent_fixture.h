@@ -18,6 +18,7 @@
 #include "platform/engine/registry.h"
 #include "platform/services/services.h"
 #include "tests/support/game_world.h"
+#include "tests/support/serviced_world.h"
 
 namespace consent_test {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,7 @@ TEST_F(ResourcesTest, SpritesNameThePalettesColoursAndAWrongNameIsSaid) {
   EXPECT_EQ(*resources.FindColour("strawberry"), "#ff8fb8");
   EXPECT_EQ(resources.FindColour("mud"), nullptr);
   // Every reader of the entry sees the digits.
-  const auto& cake = resources.FindSprite("Cake")->picture["draw"];
+  const nlohmann::json& cake = resources.FindSprite("Cake")->picture.get()["draw"];
   EXPECT_EQ(cake["color"], "#ff8fb8");
   EXPECT_EQ(cake["layers"][0]["outline"], "#d9487a");
   EXPECT_EQ(cake["layers"][0]["color"], "#ffffff");

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ engine::Sprite DrawnSprite(const char* draw, float w, float h) {
   engine::Sprite sprite;
   sprite.name = "Test";
   sprite.sizePixels = {w, h};
-  sprite.picture = {{"draw", nlohmann::json::parse(draw)}};
+  sprite.picture = nlohmann::json{{"draw", nlohmann::json::parse(draw)}};
   return sprite;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/registry.h"
 #include "platform/engine/render.h"

@@ -2,6 +2,7 @@
 // words from the fonts, and the magenta box for whatever is missing or refused.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
