@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <system_error>
 
 #include "platform/engine/backend.h"
 #include "platform/engine/input.h"
+#include "platform/engine/number_text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
@@ -26,17 +26,12 @@ std::string SystemError(int code) {
 // A coordinate in the shortest text that reads back as the same float, so a replay on a
 // screen of the reference size presses the very pixel the frame got.
 std::string Coordinate(float v) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  return std::string(text, end);
+  return engine::ShortestText(v);
 }
 
 // Seconds to a ten-millionth: far inside the script player's slack, far below a frame.
 std::string Seconds(double seconds) {
-  const double rounded = std::round(seconds * 1e7) / 1e7;
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, rounded).ptr;
-  return std::string(text, end);
+  return engine::ShortestText(std::round(seconds * 1e7) / 1e7);
 }
 
 std::string PointStep(const char* kind, engine::Vector2 at, int finger) {

@@ -198,13 +198,17 @@ Album::Album(fs::path folder, const engine::Resources& resources, engine::Log& l
       log_(log),
       glyphs_(std::move(fonts)) {
   if (const auto* backdrop = resources.FindSprite(kBackdropSprite)) backdrop_ = *backdrop;
-  thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+  thread_ = std::thread([this] { Run(); });
 }
 
 Album::~Album() {
   Wait();
-  thread_.request_stop();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
   wake_.notify_all();
+  thread_.join();
 }
 
 void Album::OfferTo(engine::World& world) {
@@ -220,12 +224,12 @@ void Album::Post(std::function<void()> work) {
   wake_.notify_one();
 }
 
-void Album::Run(std::stop_token stop) {
+void Album::Run() {
   for (;;) {
     std::function<void()> work;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop.stop_requested() || !work_.empty(); });
+      wake_.wait(lock, [&] { return stopping_ || !work_.empty(); });
       if (work_.empty()) return;
       work = std::move(work_.front());
       work_.pop_front();

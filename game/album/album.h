@@ -108,7 +108,7 @@ class Album {
 
  private:
   void Post(std::function<void()> work);
-  void Run(std::stop_token stop);
+  void Run();
   void Write(const std::array<std::optional<engine::Sprite>, 7>& parts,
              const std::optional<engine::Sprite>& backdrop);
   std::vector<Entry> Numbered(bool warn);
@@ -125,11 +125,12 @@ class Album {
   std::condition_variable wake_, idle_;
   std::deque<std::function<void()>> work_;
   bool busy_ = false;
+  bool stopping_ = false;           // the album goes: the thread ends once its work is done
   std::set<std::string> reported_;  // foreign names already warned about
   Timing timing_;
   // The world's wait for this album's work.
   engine::Event::Ticket frameWait_;
-  std::jthread thread_;  // last: it stops and joins before the rest goes
+  std::thread thread_;  // last: started once everything above exists
 };
 
 }  // namespace album

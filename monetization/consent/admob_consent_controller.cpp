@@ -2,12 +2,11 @@
 // privacy-options form.
 #include "monetization/consent/admob_consent_controller.h"
 
-#include <charconv>
-
 #include "keys/prefs_keys.h"
 #include "monetization/base/monetization_logger.h"
 #include "monetization/base/thread_dispatcher.h"
 #include "monetization/consent/consent_ads_link.h"
+#include "platform/engine/number_text.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 
@@ -53,10 +52,8 @@ void AdmobConsentController::SetEurArea(engine::PrefStore& prefs, bool value) {
 
 std::string AdmobConsentController::TimeoutMessage(float seconds) {
   // The shortest text that reads back as the same number: "5", "10", "7.5".
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
-  const std::string number = error == std::errc() ? std::string(text, end) : "?";
-  return "Consent Timeout : Failed to get consent info within " + number + " seconds.";
+  return "Consent Timeout : Failed to get consent info within " + engine::ShortestText(seconds) +
+         " seconds.";
 }
 
 services::ConsentDebugSettings AdmobConsentController::GetDebugSettings() const {

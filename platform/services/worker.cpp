@@ -14,7 +14,7 @@ ServiceWorker::ServiceWorker(std::string name, engine::Log& log)
   std::mutex started;
   std::condition_variable ready;
   bool known = false;
-  thread_ = std::jthread([this, &started, &ready, &known](std::stop_token stop) {
+  thread_ = std::thread([this, &started, &ready, &known] {
     {
       // Signalled under the lock: the constructor, and with it `ready`, cannot go before.
       std::lock_guard lock(started);
@@ -22,7 +22,7 @@ ServiceWorker::ServiceWorker(std::string name, engine::Log& log)
       known = true;
       ready.notify_one();
     }
-    Run(std::move(stop));
+    Run();
   });
   std::unique_lock lock(started);
   ready.wait(lock, [&] { return known; });
@@ -30,6 +30,8 @@ ServiceWorker::ServiceWorker(std::string name, engine::Log& log)
 
 ServiceWorker::~ServiceWorker() {
   Stop();
+  // A Stop() made on the service's own thread could not join it: this is the join.
+  if (thread_.joinable()) OnWorkerThread() ? thread_.detach() : thread_.join();
 }
 
 void ServiceWorker::Post(double due, Task task) {
@@ -75,10 +77,11 @@ void ServiceWorker::RunGuarded(Task& task) {
   task = nullptr;
 }
 
-void ServiceWorker::Run(std::stop_token stop) {
+void ServiceWorker::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
-    if (!wake_.wait(lock, stop, [this] { return HasReleased(tasks_); })) return;
+    wake_.wait(lock, [this] { return stopped_ || HasReleased(tasks_); });
+    if (stopped_) return;
     Task task = PopReleased(tasks_);
     running_ = true;
     lock.unlock();
@@ -127,7 +130,7 @@ void ServiceWorker::Stop() {
     droppedMain.swap(mainTasks_);
   }
   idle_.notify_all();
-  thread_.request_stop();
+  wake_.notify_all();
   if (thread_.joinable() && !OnWorkerThread()) thread_.join();
   // `dropped` goes here: captured callbacks are released with no lock held.
 }

@@ -53,7 +53,7 @@ class ServiceWorker {
  private:
   using Queue = std::map<std::pair<double, std::uint64_t>, Task>;
 
-  void Run(std::stop_token stop);
+  void Run();
   bool HasReleased(const Queue& queue) const;
   Task PopReleased(Queue& queue);
   void RunGuarded(Task& task);
@@ -62,8 +62,8 @@ class ServiceWorker {
   engine::Log& log_;
 
   mutable std::mutex mutex_;
-  std::condition_variable_any wake_;
-  std::condition_variable_any idle_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
   Queue tasks_;
   Queue mainTasks_;
   std::uint64_t nextSeq_ = 0;
@@ -73,7 +73,7 @@ class ServiceWorker {
   bool stopped_ = false;
 
   std::thread::id threadId_;
-  std::jthread thread_;  // last: started once everything above exists
+  std::thread thread_;  // last: started once everything above exists
 };
 
 }  // namespace services
