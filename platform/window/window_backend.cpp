@@ -32,10 +32,13 @@ constexpr double kStatsEvery = 0.5;  // seconds between updates of the frame-tim
 constexpr int kAudioFrames = 1024;   // frames per callback: about 21 ms
 constexpr int kMinWidth = 480, kMinHeight = 270;
 constexpr int kDisplayRetries = 6, kFirstRetryMs = 20;  // asking a busy display again
+constexpr int kMaxFingers = 10;  // finger numbers 0 to 9, as scripts have them
 
+// The calling thread's CPU time; where the system keeps none (a browser), the real time,
+// which is what the frame's work took on a main thread that does nothing else.
 double ThreadCpuSeconds() {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -126,11 +129,20 @@ struct WindowBackend::Impl {
   bool quit = false;
   bool mouseDown = false;
   bool overlayPress = false;  // the button went down on an overlay: its release is not the game's
+  // Fingers on a touch screen, by SDL's finger id: the game's finger number and where it is.
+  // A finger that went down on an overlay is the overlay's until it lifts.
+  struct Touch {
+    SDL_FingerID sdl = 0;
+    int finger = 0;
+    engine::Vector2 at;
+    bool overlay = false;
+  };
+  std::vector<Touch> touches;
   bool backDown = false;
   engine::Vector2 mouse, pointer;
   engine::RawInput scripted;
   engine::Vector2 lastScriptedPointer;
-  bool minimised = false, focused = true, background = false;
+  bool minimised = false, hidden = false, focused = true, background = false;
   std::optional<bool> pendingPause;
   bool cursorShown = true, screenSaverOff = false;
 
@@ -180,6 +192,48 @@ struct WindowBackend::Impl {
   }
 
   bool Ours(Uint32 id) const { return id == 0 || id == SDL_GetWindowID(window.get()); }
+
+  // A touch's place (SDL gives 0..1 across the window) in screen pixels, origin bottom-left.
+  engine::Vector2 TouchPoint(float x, float y) const {
+    return {x * static_cast<float>(drawW), (1 - y) * static_cast<float>(drawH)};
+  }
+
+  // The lowest finger number that no touch and no mouse button holds.
+  int FreeFinger() const {
+    for (int n = 0; n < kMaxFingers; ++n) {
+      const bool taken =
+          (n == 0 && mouseDown) || std::any_of(touches.begin(), touches.end(),
+                                               [n](const Touch& t) { return t.finger == n; });
+      if (!taken) return n;
+    }
+    return -1;
+  }
+
+  // A finger went down, moved or lifted; true when it changed what is pressed.
+  bool Finger(const SDL_TouchFingerEvent& e) {
+    auto it = std::find_if(touches.begin(), touches.end(),
+                           [&](const Touch& t) { return t.sdl == e.fingerId; });
+    const engine::Vector2 at = TouchPoint(e.x, e.y);
+    if (e.type == SDL_FINGERMOTION) {
+      if (it != touches.end()) it->at = pointer = at;
+      return false;
+    }
+    if (e.type == SDL_FINGERUP) {
+      if (it == touches.end()) return false;
+      pointer = at;
+      touches.erase(it);
+      return true;
+    }
+    if (it != touches.end()) return false;
+    const int finger = FreeFinger();
+    if (finger < 0) return false;  // more fingers than the game counts: the rest wait
+    pointer = at;
+    // The first finger on the screen answers an overlay under it, as the mouse does.
+    const bool overlay = touches.empty() && !mouseDown && overlays &&
+                         overlayDrawer->Press(*overlays, at.x, static_cast<float>(drawH) - at.y);
+    touches.push_back({e.fingerId, finger, at, overlay});
+    return true;
+  }
 
   void Note(std::string text) {
     noteText = std::move(text);
@@ -231,10 +285,17 @@ struct WindowBackend::Impl {
             case SDL_WINDOWEVENT_EXPOSED:
               showAgain = true;
               break;
+            case SDL_WINDOWEVENT_HIDDEN:
+              hidden = true;
+              break;
+            case SDL_WINDOWEVENT_SHOWN:
+              hidden = false;
+              break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
               focused = false;
-              if (mouseDown) transition = true;
+              if (mouseDown || !touches.empty()) transition = true;
               mouseDown = false;  // no finger stays down behind the player's back
+              touches.clear();
               break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
               focused = true;
@@ -243,13 +304,21 @@ struct WindowBackend::Impl {
               break;
           }
           break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+          if (Finger(e.tfinger)) transition = true;
+          break;
         case SDL_MOUSEMOTION:
-          if (!Ours(e.motion.windowID)) break;
+          // A touch is taken as fingers above, not as the mouse SDL makes of it.
+          if (!Ours(e.motion.windowID) || e.motion.which == SDL_TOUCH_MOUSEID) break;
           mouse = pointer = ToScreen(e.motion.x, e.motion.y);
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-          if (!Ours(e.button.windowID) || e.button.button != SDL_BUTTON_LEFT) break;
+          if (!Ours(e.button.windowID) || e.button.button != SDL_BUTTON_LEFT ||
+              e.button.which == SDL_TOUCH_MOUSEID)
+            break;
           mouse = pointer = ToScreen(e.button.x, e.button.y);
           transition = true;
           if (e.type == SDL_MOUSEBUTTONUP && overlayPress) {
@@ -281,7 +350,7 @@ struct WindowBackend::Impl {
           break;
       }
     }
-    const bool nowBackground = minimised || !focused;
+    const bool nowBackground = minimised || hidden || (options.backgroundWhenUnfocused && !focused);
     if (nowBackground != background) {
       background = nowBackground;
       pendingPause = background;
@@ -378,12 +447,17 @@ WindowBackend::WindowBackend(WindowOptions options, WindowHooks hooks)
   // The screen may sleep unless the game asks otherwise (World::SetScreenNeverSleeps).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, m.options.title.c_str());
+  // Fingers on a touch screen are taken as fingers, not as the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#if !defined(__EMSCRIPTEN__)
   // Without a display SDL would fall back on an offscreen window nobody sees; the game says
   // there is no display instead, unless a driver is asked for by name (SDL_VIDEODRIVER).
   // Wayland is tried only when its display is named, so that it does not complain otherwise.
+  // (A browser has one driver, its canvas.)
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER))
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+#endif
   // A display server busy with other clients may turn a connection away for a moment: when
   // one is named, it is asked again a few times, a little longer apart each time (about
   // 1.3 s in all), before the game says there is no display.
@@ -450,12 +524,13 @@ double WindowBackend::AdvanceClock() {
 
   // A fixed step, or a target frame rate: sleep away what is left of this frame's share. A
   // frame that presented nothing waited for no display either: it keeps the display's pace.
+  // A host that paces the frames itself (a browser's frame callback) is left to do so.
   double frame = 0;
   if (m.options.frameSeconds > 0)
     frame = m.options.frameSeconds;
-  else if (m.targetFps > 0)
+  else if (m.options.pace && m.targetFps > 0)
     frame = 1.0 / m.targetFps;
-  else if (!m.presented && m.options.vsync)
+  else if (m.options.pace && !m.presented && m.options.vsync)
     frame = m.RefreshSeconds();
   if (frame > 0) {
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastTick) /
@@ -478,6 +553,12 @@ void WindowBackend::SampleInput(engine::RawInput& out) {
   const bool scriptHoldsZero = std::any_of(out.fingers.begin(), out.fingers.end(),
                                            [](const engine::RawFinger& f) { return f.id == 0; });
   if (m.mouseDown && !scriptHoldsZero) out.fingers.push_back({0, m.mouse});
+  for (const auto& touch : m.touches) {
+    const bool scripted =
+        std::any_of(out.fingers.begin(), out.fingers.end(),
+                    [&](const engine::RawFinger& f) { return f.id == touch.finger; });
+    if (!touch.overlay && !scripted) out.fingers.push_back({touch.finger, touch.at});
+  }
   // The pointer is wherever the last one to move it put it: the mouse or the script.
   if (!(m.scripted.pointer == m.lastScriptedPointer)) {
     m.pointer = m.lastScriptedPointer = m.scripted.pointer;

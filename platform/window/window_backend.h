@@ -1,6 +1,7 @@
 // The desktop window backend: a resizable window drawn from the assets each frame, sound
-// mixed from what the engine plays, the mouse as finger 0, Escape and Backspace as the back
-// key, the real clock (with the engine's target frame rate), and a few developer keys:
+// mixed from what the engine plays, the mouse as finger 0 and each finger on a touch screen
+// as a finger of its own, Escape and Backspace as the back key, the real clock (with the engine's
+// target frame rate), and a few developer keys:
 //   F1  frame times (CPU milliseconds of the engine's frame and of drawing, averaged)
 //   F2  switch the device's network reachability (a hook of the program)
 //   F3  the last lines of the engine log (and of the event log, when the program gives one)
@@ -39,6 +40,12 @@ struct WindowOptions {
   // Above 0: every frame counts exactly this many seconds, paced to the real clock (a frame
   // that takes longer slows the game instead), so the frames are those of a headless run.
   double frameSeconds = 0;
+  // The window waits out what is left of a frame at the engine's target frame rate. Off: the
+  // host paces the frames (a browser calls the program once per display frame).
+  bool pace = true;
+  // Losing the keyboard focus sends the app to the background, as minimising does. Off (a
+  // browser tab): only hiding the window does.
+  bool backgroundWhenUnfocused = true;
   FontFiles fonts;
 };
 

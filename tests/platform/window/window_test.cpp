@@ -313,6 +313,62 @@ TEST_F(WindowInput, KeysAndWindowEventsReachTheGame) {
   EXPECT_TRUE(world->quitRequested());
 }
 
+// A touch screen's fingers: each is a finger of its own (SDL's mouse made of a touch is not
+// taken twice), a second finger does not end the first one's press, and hiding the window
+// (a browser tab going out of sight) is the app going to the background.
+TEST_F(WindowInput, FingersOnATouchScreenAreFingersOfTheirOwn) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(backend->windowId()), &w, &h);
+  const auto finger = [&](Uint32 type, SDL_FingerID id, SDL_Point at) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = static_cast<float>(at.x) / static_cast<float>(w);
+    e.tfinger.y = static_cast<float>(at.y) / static_cast<float>(h);
+    e.tfinger.pressure = 1;
+    SDL_PushEvent(&e);
+  };
+  const SDL_Point red = WindowPoint("Red"), empty{w - 20, h / 2};
+  finger(SDL_FINGERDOWN, 41, red);
+  // SDL's own mouse for the same touch must not press a second time.
+  SDL_Event synthesised{};
+  synthesised.type = SDL_MOUSEBUTTONDOWN;
+  synthesised.button.which = SDL_TOUCH_MOUSEID;
+  synthesised.button.button = SDL_BUTTON_LEFT;
+  synthesised.button.x = red.x;
+  synthesised.button.y = red.y;
+  SDL_PushEvent(&synthesised);
+  Frames(2);
+  EXPECT_EQ(ProbeOf("Red").downs, 1);
+  ASSERT_EQ(world->input().touchCount(), 1);
+  EXPECT_EQ(world->input().GetTouch(0).fingerId, 0) << "the first finger is finger 0";
+
+  finger(SDL_FINGERDOWN, 42, empty);
+  Frames(1);
+  finger(SDL_FINGERMOTION, 42, {empty.x - 10, empty.y});
+  Frames(2);
+  ASSERT_EQ(world->input().touchCount(), 2);
+  EXPECT_EQ(world->input().GetTouch(1).fingerId, 1);
+  EXPECT_EQ(ProbeOf("Red").ups, 0) << "the second finger leaves the first one's press alone";
+
+  finger(SDL_FINGERUP, 41, red);
+  Frames(2);
+  EXPECT_EQ(ProbeOf("Red").ups, 1);
+  EXPECT_EQ(world->input().touchCount(), 1);
+  finger(SDL_FINGERUP, 42, empty);
+  Frames(2);
+  EXPECT_EQ(world->input().touchCount(), 0);
+  EXPECT_EQ(ProbeOf("Red").downs, 1);
+
+  WindowEvent(SDL_WINDOWEVENT_HIDDEN);
+  Frames(1);
+  EXPECT_TRUE(world->applicationPaused());
+  WindowEvent(SDL_WINDOWEVENT_SHOWN);
+  Frames(1);
+  EXPECT_FALSE(world->applicationPaused());
+}
+
 TEST_F(WindowInput, TheClockIsRealAndKeepsToTheTargetFrameRate) {
   world->time().SetTargetFrameRate(20);
   Frames(1);  // the window learns the rate when it draws
