@@ -18,8 +18,10 @@ namespace raster {
 
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 // The library's name as Debian's libfreetype6 installs it.
 constexpr const char* kFreeTypeLibrary = "libfreetype.so.6";
+#endif
 constexpr int kEmojiSize = 109;  // the colour emoji font's one bitmap size
 
 // The functions of FreeType these glyphs call.
@@ -39,12 +41,18 @@ struct FreeType {
 const std::variant<FreeType, std::string>& LoadFreeType() {
   static const std::variant<FreeType, std::string> loaded =
       []() -> std::variant<FreeType, std::string> {
+#if defined(__EMSCRIPTEN__)
+    // The browser's build links FreeType in: there is nothing to open.
+    return FreeType{&::FT_Init_FreeType,  &::FT_Done_FreeType, &::FT_New_Face,
+                    &::FT_Done_Face,      &::FT_Select_Size,   &::FT_Set_Pixel_Sizes,
+                    &::FT_Get_Char_Index, &::FT_Load_Glyph,    &::FT_Get_Kerning};
+#else
     void* library = ::dlopen(kFreeTypeLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::string(::dlerror());
     FreeType ft;
     const auto find = [&](auto& function, const char* name) {
       function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+          reinterpret_cast<std::remove_reference_t<decltype(function)> >(::dlsym(library, name));
       return function != nullptr;
     };
     if (!find(ft.init, "FT_Init_FreeType") || !find(ft.done, "FT_Done_FreeType") ||
@@ -54,6 +62,7 @@ const std::variant<FreeType, std::string>& LoadFreeType() {
         !find(ft.kerning, "FT_Get_Kerning"))
       return std::string(kFreeTypeLibrary) + " lacks a function this program calls";
     return ft;
+#endif
   }();
   return loaded;
 }

@@ -66,6 +66,13 @@ namespace {
 // A huge page on x86-64 and most others; blocks of at least this much get their own mapping.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// A browser's memory has no pages to map: there every block comes from the allocator.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kMapsPages = false;
+#else
+constexpr bool kMapsPages = true;
+#endif
+
 std::size_t WholeHugePages(std::size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
@@ -73,7 +80,7 @@ std::size_t WholeHugePages(std::size_t bytes) {
 }  // namespace
 
 void* AllocatePixels(std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
+  if (!kMapsPages || bytes < kHugePage) return ::operator new(bytes);
   // Mapped with a huge page of slack, then trimmed to whole huge pages on a huge-page boundary,
   // which is what the system needs to back it with huge pages.
   const std::size_t size = WholeHugePages(bytes);
@@ -91,7 +98,7 @@ void* AllocatePixels(std::size_t bytes) {
 }
 
 void FreePixels(void* pixels, std::size_t bytes) {
-  if (bytes < kHugePage) {
+  if (!kMapsPages || bytes < kHugePage) {
     ::operator delete(pixels);
     return;
   }

@@ -37,9 +37,9 @@ Services::Services(engine::World& world, Profile profile, const std::filesystem:
     simulatedWeb_ = std::make_unique<SimulatedWebDownload>(profile_.web, device_,
                                                            world.resources().root(), Context());
   else
-    curlWeb_ = std::make_unique<CurlWebDownload>(profile_.web, events_);
-  if (curlWeb_)
-    transfers_ = world_.backgroundWork().Subscribe([this] { curlWeb_->WaitForTransfers(); });
+    realWeb_ = std::make_unique<RealWebDownload>(profile_.web, events_);
+  if (realWeb_)
+    transfers_ = world_.backgroundWork().Subscribe([this] { realWeb_->WaitForTransfers(); });
   if (!eventsFile.empty()) events_.WriteTo(eventsFile);
   Install(true);
   // Which part of the game a call came from is a fact the log's readers need (an ad before
@@ -67,7 +67,7 @@ Services::~Services() {
   notifications_.Stop();
   review_.Stop();
   if (simulatedWeb_) simulatedWeb_->Stop();
-  if (curlWeb_) curlWeb_->Stop();
+  if (realWeb_) realWeb_->Stop();
   Install(false);
 }
 

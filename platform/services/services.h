@@ -8,10 +8,10 @@
 
 #include "platform/engine/world.h"
 #include "platform/services/clock.h"
-#include "platform/services/curl_web.h"
 #include "platform/services/event_log.h"
 #include "platform/services/overlays.h"
 #include "platform/services/profile.h"
+#include "platform/services/real_web.h"
 #include "platform/services/simulated_admob.h"
 #include "platform/services/simulated_analytics.h"
 #include "platform/services/simulated_applovin.h"
@@ -64,7 +64,7 @@ class Services {
   SimulatedReview& review() { return review_; }
   // The web download service the profile chose; simulatedWeb() is null for the real one.
   WebDownload& web() {
-    return simulatedWeb_ ? static_cast<WebDownload&>(*simulatedWeb_) : *curlWeb_;
+    return simulatedWeb_ ? static_cast<WebDownload&>(*simulatedWeb_) : *realWeb_;
   }
   SimulatedWebDownload* simulatedWeb() { return simulatedWeb_.get(); }
 
@@ -91,7 +91,7 @@ class Services {
   SimulatedNotifications notifications_;
   SimulatedReview review_;
   std::unique_ptr<SimulatedWebDownload> simulatedWeb_;
-  std::unique_ptr<CurlWebDownload> curlWeb_;
+  std::unique_ptr<RealWebDownload> realWeb_;
   // A virtual clock's wait for the real downloads (left first of all).
   engine::Event::Ticket transfers_;
   bool paused_ = false;          // the app's background state as last told to the ad SDK
