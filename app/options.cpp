@@ -1,9 +1,12 @@
 // Command-line parsing and the default folders.
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
+
+#include "platform/engine/number_text.h"
 
 namespace app {
 
@@ -26,8 +29,7 @@ bool WholeNumber(std::string_view text, T& out) {
 bool Seconds(std::string_view text, double& out) {
   if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
     return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && out > 0;
+  return engine::ReadNumber(text, out) && std::isfinite(out) && out > 0;
 }
 
 OptionError Bad(std::string_view option, std::string_view value, std::string_view expected) {
@@ -171,6 +173,101 @@ std::string Usage() {
   --help              show this text
 exit codes: 0 done, 1 the run or a check failed, 2 bad command line or unreadable files
 )";
+}
+
+namespace {
+
+// %XX escapes decoded; nullopt when one is broken.
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    const int high = hex(text[i + 1]), low = hex(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+bool ProfileName(std::string_view name) {
+  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  });
+}
+
+}  // namespace
+
+QueryOptions ParseQuery(std::string_view query, const std::filesystem::path& profiles) {
+  QueryOptions out;
+  if (query.starts_with('?')) query.remove_prefix(1);
+  std::vector<std::string> args;
+  std::set<std::string> seen;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view part = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (part.empty()) continue;
+    const std::size_t eq = part.find('=');
+    const std::string key(part.substr(0, eq));
+    const auto value = Unescaped(eq == std::string_view::npos ? "" : part.substr(eq + 1));
+    const bool hasValue = eq != std::string_view::npos && !part.substr(eq + 1).empty();
+    const std::string shown = "the address's \"" + std::string(part) + "\"";
+    if (!value) {
+      out.problems.push_back(shown + " has a broken %-escape");
+      continue;
+    }
+    std::vector<std::string> option;
+    if (key == "autoplay" || key == "trace" || key == "verbose") {
+      if (hasValue) {
+        out.problems.push_back(shown + ": " + key + " takes no value");
+        continue;
+      }
+      option = {"--" + key};
+    } else if (key == "profile") {
+      if (!ProfileName(*value)) {
+        out.problems.push_back(shown + ": a profile is named with letters, digits, '-' and '_'");
+        continue;
+      }
+      option = {"--profile", (profiles / (*value + ".json")).string()};
+    } else if (key == "seed" || key == "seconds" || key == "frames") {
+      option = {"--" + key, *value};
+    } else {
+      out.problems.push_back(shown + " is not one of autoplay, trace, verbose, profile, seed, " +
+                             "seconds and frames");
+      continue;
+    }
+    if (!seen.insert(key).second) {
+      out.problems.push_back(shown + ": " + key + " is given more than once");
+      continue;
+    }
+    const std::vector<std::string_view> alone(option.begin(), option.end());
+    const auto checked = ParseOptions(alone);
+    if (const auto* error = std::get_if<OptionError>(&checked)) {
+      out.problems.push_back(shown + ": " + error->message);
+      continue;
+    }
+    args.insert(args.end(), option.begin(), option.end());
+  }
+  const std::vector<std::string_view> all(args.begin(), args.end());
+  auto parsed = ParseOptions(all);
+  if (const auto* error = std::get_if<OptionError>(&parsed)) {
+    out.problems.push_back("the address's options together: " + error->message);
+    return out;
+  }
+  out.options = std::get<Options>(std::move(parsed));
+  return out;
 }
 
 std::filesystem::path DefaultAssets(const std::filesystem::path& executable,

@@ -44,6 +44,17 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 
 std::string Usage();
 
+// The browser version's options, read from its address's query ("?autoplay&trace&profile=eea"):
+// the flags autoplay, trace and verbose, profile=NAME (the file NAME.json of the folder
+// `profiles`, NAME of letters, digits, '-' and '_'), and seed=N, seconds=S and frames=N, each
+// checked as its command-line option is. A parameter that is none of these, one given twice
+// or one with a bad value is left out and said in `problems`; the others apply.
+struct QueryOptions {
+  Options options;
+  std::vector<std::string> problems;
+};
+QueryOptions ParseQuery(std::string_view query, const std::filesystem::path& profiles);
+
 // The installed assets (`<exe dir>/../share/dovrenna/assets`) when they are there, else the
 // source tree's.
 std::filesystem::path DefaultAssets(const std::filesystem::path& executable,

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_loop.h"
@@ -40,6 +41,25 @@ class Window {
   virtual void SetOverlays(services::ScreenOverlays* overlays) = 0;
   // What the window shows, written as a PNG: what went wrong, or an empty text.
   virtual std::string SaveScreenshot(engine::World& world, const std::filesystem::path& file) = 0;
+};
+
+// A Window made of a backend that is its own input sink and draws the services' overlays:
+// the desktop window's (app/window), the browser's (app/web).
+template <class WindowBackend>
+class BackendWindow final : public Window {
+ public:
+  template <class... Args>
+  explicit BackendWindow(Args&&... args) : backend_(std::forward<Args>(args)...) {}
+
+  engine::Backend& backend() override { return backend_; }
+  backend::InputSink& input() override { return backend_; }
+  void SetOverlays(services::ScreenOverlays* overlays) override { backend_.SetOverlays(overlays); }
+  std::string SaveScreenshot(engine::World& world, const std::filesystem::path& file) override {
+    return backend_.SaveScreenshot(world, file);
+  }
+
+ private:
+  WindowBackend backend_;
 };
 
 struct WindowRequest {

@@ -13,6 +13,12 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# `setup-debian.sh web`: also what the browser version needs: Emscripten, the fonts' cutter,
+# Chromium and the DevTools client of its tests, and (below) the source packages of the
+# libraries it builds for the browser.
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten python3-fonttools chromium python3-websocket dpkg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,21 +26,49 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+
+root_do() {
+  if [ "$(id -u)" -eq 0 ]; then
+    env DEBIAN_FRONTEND=noninteractive "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    echo "setup-debian.sh: run this script as root (or install sudo) to do this: $*" >&2
+    exit 1
+  fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup-debian.sh: installing ${missing[*]}"
+  root_do apt-get update -q </dev/null
+  root_do apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-  as_root=(sudo)
-else
-  echo "setup-debian.sh: these packages are missing: ${missing[*]}" >&2
-  echo "setup-debian.sh: run this script as root (or install sudo) to install them" >&2
-  exit 1
+# The browser's libraries are built from Debian's own sources (scripts/web-libs.sh), fetched
+# once into build/web-deps/src. Their lists come from the same archive as the machine's
+# packages: a deb-src twin of its sources is added when it has none.
+if [ "${1:-}" = web ]; then
+  sources=(libsdl2 libsdl2-ttf libsdl2-image freetype libpng1.6 zlib)
+  folder="$(cd "$(dirname "$0")/.." && pwd)/build/web-deps/src"
+  wanted=()
+  for s in "${sources[@]}"; do
+    found=("$folder/$s"-[0-9]*/)
+    [ -d "${found[0]}" ] || wanted+=("$s")
+  done
+  if [ ${#wanted[@]} -gt 0 ]; then
+    if ! apt-get source --print-uris -q zlib >/dev/null 2>&1; then
+      listed=/etc/apt/sources.list.d/debian.sources
+      if [ -f "$listed" ]; then
+        sed 's/^Types: deb$/Types: deb-src/' "$listed" |
+          root_do tee /etc/apt/sources.list.d/dovrenna-src.sources >/dev/null
+      else
+        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+          root_do tee /etc/apt/sources.list.d/dovrenna-src.list >/dev/null
+      fi
+      root_do apt-get update -q </dev/null
+    fi
+    echo "setup-debian.sh: fetching the sources of ${wanted[*]} into $folder"
+    mkdir -p "$folder"
+    (cd "$folder" && apt-get source -q "${wanted[@]}" </dev/null >/dev/null)
+  fi
 fi
-
-echo "setup-debian.sh: installing ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the debug configuration and runs every test, after installing what is missing.
+# Builds the debug configuration and the browser version, and runs every test, after
+# installing what is missing.
 # The window tests need a display: without one (DISPLAY unset) a virtual X server is started
 # for the run and stopped after it.
 set -euo pipefail
@@ -13,6 +14,8 @@ if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
+# The browser version, for its tests in headless Chromium (label web).
+JOBS=$jobs scripts/build-web.sh
 source scripts/virtual-display.sh
 start_virtual_display
 ctest --preset debug -j "$jobs"

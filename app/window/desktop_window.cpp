@@ -7,26 +7,6 @@
 
 namespace app {
 
-namespace {
-
-class DesktopWindow final : public Window {
- public:
-  DesktopWindow(window::WindowOptions options, window::WindowHooks hooks)
-      : backend_(std::move(options), std::move(hooks)) {}
-
-  engine::Backend& backend() override { return backend_; }
-  backend::InputSink& input() override { return backend_; }
-  void SetOverlays(services::ScreenOverlays* overlays) override { backend_.SetOverlays(overlays); }
-  std::string SaveScreenshot(engine::World& world, const std::filesystem::path& file) override {
-    return backend_.SaveScreenshot(world, file);
-  }
-
- private:
-  window::WindowBackend backend_;
-};
-
-}  // namespace
-
 std::unique_ptr<Window> OpenDesktopWindow(WindowRequest request, std::string& problem) {
   window::WindowOptions options;
   options.assets = std::move(request.assets);
@@ -34,7 +14,7 @@ std::unique_ptr<Window> OpenDesktopWindow(WindowRequest request, std::string& pr
   options.height = request.height;
   options.frameSeconds = request.frameSeconds;
   try {
-    return std::make_unique<DesktopWindow>(
+    return std::make_unique<BackendWindow<window::WindowBackend>>(
         std::move(options),
         window::WindowHooks{std::move(request.switchNetwork), std::move(request.eventLines),
                             std::move(request.background)});

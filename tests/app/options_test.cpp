@@ -136,4 +136,47 @@ TEST(Options, DefaultAssetsPreferTheInstalledOnes) {
   EXPECT_TRUE(std::filesystem::equivalent(app::DefaultAssets(exe, "/src/assets"), installed));
 }
 
+// The browser version's address: what applies, and what is said and left out.
+TEST(Options, TheAddressQueryOfTheBrowserVersion) {
+  const auto good = app::ParseQuery("?autoplay&trace&profile=eea-2&seed=7&seconds=1.5", "/p");
+  EXPECT_TRUE(good.problems.empty()) << good.problems.front();
+  EXPECT_TRUE(good.options.autoplay);
+  EXPECT_TRUE(good.options.trace);
+  EXPECT_FALSE(good.options.verbose);
+  EXPECT_EQ(good.options.profile, "/p/eea-2.json");
+  EXPECT_EQ(good.options.seed, 7u);
+  EXPECT_EQ(good.options.seconds, 1.5);
+  EXPECT_TRUE(app::ParseQuery("", "/p").problems.empty());
+  EXPECT_TRUE(app::ParseQuery("?", "/p").problems.empty());
+  EXPECT_EQ(app::ParseQuery("?profile=%6Fffline", "/p").options.profile, "/p/offline.json");
+
+  struct Case {
+    const char* query;
+    const char* problem;  // the start of the one problem said
+  };
+  for (const Case& c : {
+           Case{"?profile=../../etc/passwd",
+                "the address's \"profile=../../etc/passwd\": a profile"},
+           Case{"?profile=%2e%2e%2fx", "the address's \"profile=%2e%2e%2fx\": a profile"},
+           Case{"?profile=", "the address's \"profile=\": a profile"},
+           Case{"?seed=-1", "the address's \"seed=-1\": --seed: \"-1\" is not a whole number"},
+           Case{"?frames=0", "the address's \"frames=0\": --frames"},
+           Case{"?trace=yes", "the address's \"trace=yes\": trace takes no value"},
+           Case{"?script=/etc/x", "the address's \"script=/etc/x\" is not one of"},
+           Case{"?seed=%zz", "the address's \"seed=%zz\" has a broken %-escape"},
+           Case{"?seed=%4", "the address's \"seed=%4\" has a broken %-escape"},
+       }) {
+    SCOPED_TRACE(c.query);
+    const auto parsed = app::ParseQuery(std::string(c.query) + "&trace", "/p");
+    ASSERT_EQ(parsed.problems.size(), 1u);
+    EXPECT_TRUE(parsed.problems[0].starts_with(c.problem)) << parsed.problems[0];
+    EXPECT_TRUE(parsed.options.trace) << "the good parameters still apply";
+    EXPECT_TRUE(parsed.options.profile.empty());
+  }
+  const auto twice = app::ParseQuery("?seed=3&seed=4", "/p");
+  ASSERT_EQ(twice.problems.size(), 1u);
+  EXPECT_EQ(twice.problems[0], "the address's \"seed=4\": seed is given more than once");
+  EXPECT_EQ(twice.options.seed, 3u);
+}
+
 }  // namespace

@@ -1,0 +1,261 @@
+"""Headless Chromium driven through its DevTools protocol, and the browser version's site
+served as scripts/play.sh --web serves it: what the tests of the browser version and its
+benchmark (tests/web/, bench/web_bench.py) stand on.
+
+Chromium is found on the PATH (chromium, chromium-browser, google-chrome) unless
+DOVRENNA_CHROMIUM names it; it runs on a profile folder of its own, with the flags that keep
+it from calling home, and without its sandbox only when running as root (which it refuses
+otherwise). The server and the browser each take a free port of their own."""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SITE = os.environ.get("DOVRENNA_WEB_SITE", os.path.join(ROOT, "build", "web", "site"))
+SERVER = os.path.join(ROOT, "app", "web", "tools", "serve.py")
+
+
+def find_chromium():
+    named = os.environ.get("DOVRENNA_CHROMIUM")
+    if named:
+        return named
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        found = shutil.which(name)
+        if found:
+            return found
+    return None
+
+
+class Skip(Exception):
+    """The test cannot run here (no browser, no site); it says why."""
+
+
+class Server:
+    """serve.py on a free port, until stopped."""
+
+    def __init__(self, root=SITE):
+        if not os.path.isfile(os.path.join(root, "index.html")):
+            raise Skip("the browser version is not built (scripts/play.sh --web --no-serve)")
+        self.process = subprocess.Popen([sys.executable, SERVER, "--root", root, "--port", "0"],
+                                        stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().strip()
+        if not line.startswith("http://"):
+            self.stop()
+            raise RuntimeError("the server did not start: " + line)
+        self.url = line
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class Browser:
+    """One headless Chromium with one page, driven over the DevTools protocol.
+
+    `profile` is its profile folder: the same folder again is the same browser's storage
+    (a reload, or the browser closed and opened again). With `autoplay_policy` the page may
+    start its sound without a gesture (the tests that do not look at sound)."""
+
+    def __init__(self, profile=None, width=1280, height=720, scale=1, mobile=False,
+                 autoplay_policy=True):
+        chromium = find_chromium()
+        if not chromium:
+            raise Skip("no Chromium on the PATH (scripts/setup-debian.sh web installs it; "
+                       "DOVRENNA_CHROMIUM names another)")
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="dovrenna-chromium-")
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        args = [chromium, "--headless=new", "--no-first-run", "--no-default-browser-check",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--disable-default-apps", "--disable-extensions",
+                "--disable-features=Translate,MediaRouter,OptimizationHints",
+                "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+                "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
+                "--window-size=%d,%d" % (width, height), "about:blank"]
+        if autoplay_policy:
+            args.insert(1, "--autoplay-policy=no-user-gesture-required")
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.log = open(os.path.join(self.profile, "chromium.log"), "w")
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        port = None
+        while port is None:
+            if os.path.exists(port_file):
+                with open(port_file) as f:
+                    lines = f.read().split("\n")
+                if len(lines) >= 2 and lines[0].isdigit():
+                    port = int(lines[0])
+                    break
+            if time.time() > deadline or self.process.poll() is not None:
+                self.close()
+                raise RuntimeError("Chromium did not start (see %s)" % self.log.name)
+            time.sleep(0.05)
+        self.devtools = "http://127.0.0.1:%d" % port
+        with urllib.request.urlopen(self.devtools + "/json/list") as answer:
+            targets = json.load(answer)
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.lock = threading.Lock()
+        self.answers = {}
+        self.events = []
+        self.console = []  # (level, text) of the page's console, in order
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.send("Runtime.enable")
+        self.send("Page.enable")
+        self.send("Network.enable")
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale,
+                   "mobile": mobile})
+        if mobile:
+            self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def _read(self):
+        while True:
+            try:
+                message = json.loads(self.socket.recv())
+            except Exception:
+                return
+            with self.lock:
+                if "id" in message:
+                    self.answers[message["id"]] = message
+                else:
+                    self.events.append(message)
+                    if message["method"] == "Runtime.consoleAPICalled":
+                        p = message["params"]
+                        text = " ".join(str(a.get("value", a.get("description", "")))
+                                        for a in p["args"])
+                        self.console.append((p["type"], text))
+                    elif message["method"] == "Runtime.exceptionThrown":
+                        d = message["params"]["exceptionDetails"]
+                        self.console.append(("exception", d.get("exception", {}).get(
+                            "description", d.get("text", ""))))
+
+    def send(self, method, params=None, timeout=60):
+        with self.lock:
+            self.next_id += 1
+            ident = self.next_id
+        self.socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
+        deadline = time.time() + timeout
+        while True:
+            with self.lock:
+                if ident in self.answers:
+                    answer = self.answers.pop(ident)
+                    break
+            if time.time() > deadline:
+                raise TimeoutError(method + " got no answer")
+            time.sleep(0.002)
+        if "error" in answer:
+            raise RuntimeError("%s: %s" % (method, answer["error"].get("message")))
+        return answer.get("result", {})
+
+    def evaluate(self, expression, await_promise=False, timeout=60):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": await_promise}, timeout)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"].get(
+                "exception", {}).get("description", result["exceptionDetails"].get("text"))))
+        return result["result"].get("value")
+
+    def go(self, url):
+        self.send("Page.navigate", {"url": url})
+
+    def reload(self):
+        self.send("Page.reload", {"ignoreCache": False})
+
+    def wait_for(self, expression, timeout, what=None):
+        """Polls a JavaScript expression until it is true; its value."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                value = self.evaluate(expression, await_promise=True)
+            except RuntimeError:
+                value = None
+            if value:
+                return value
+            time.sleep(0.05)
+        raise TimeoutError("waited %g s for %s; the console said:\n%s" % (
+            timeout, what or expression, self.console_text()))
+
+    def wait_console(self, text, timeout, start=0):
+        """Waits for a console line containing `text` (from line `start` on): its index."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with self.lock:
+                for i in range(start, len(self.console)):
+                    if text in self.console[i][1]:
+                        return i
+            time.sleep(0.02)
+        raise TimeoutError("no console line with %r within %g s; the console said:\n%s" % (
+            text, timeout, self.console_text()))
+
+    def console_text(self):
+        with self.lock:
+            return "\n".join("%s: %s" % line for line in self.console[-60:])
+
+    def lines(self, start=0):
+        with self.lock:
+            return [text for _, text in self.console[start:]]
+
+    # The game's own view: the active scene and the screen point of a named object.
+    def scene(self):
+        return self.evaluate("Module.dovrennaProbe ? Module.dovrennaProbe('scene') : ''")
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    # Real touches, as a phone's screen sends them (CSS pixels of the page).
+    def touch(self, kind, points):
+        self.send("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 8,
+                                                  "radiusY": 8, "force": 1}
+                                                 for i, (x, y) in points]})
+
+    def tap(self, x, y):
+        self.touch("touchStart", [(0, (x, y))])
+        time.sleep(0.08)
+        self.touch("touchEnd", [])
+
+    def close(self):
+        try:
+            self.socket.close()
+        except Exception:
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
