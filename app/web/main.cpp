@@ -4,11 +4,14 @@
 // browser's console as the native program prints them, errors and warnings as errors.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/registry.h"
@@ -31,6 +34,49 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kProfiles = "/profiles";
 constexpr const char* kData = "/data";
 
+// How long the frames of each scene took, for the benchmark (bench/web_bench.py): the
+// program's own work in a frame callback, and the time from one callback to the next (what
+// the browser managed, its drawing included).
+struct FrameTimes {
+  std::map<std::string, std::vector<float>> work, interval;
+  double last = -1;  // when the last callback began, in ms
+
+  // A scene keeps its newest frames only, so a long play does not grow the page.
+  static constexpr std::size_t kKept = 20000;
+
+  static void Keep(std::vector<float>& ms, double value) {
+    if (ms.size() >= kKept) ms.erase(ms.begin(), ms.begin() + kKept / 2);
+    ms.push_back(static_cast<float>(value));
+  }
+  void Add(const std::string& scene, double start, double end) {
+    if (last >= 0) Keep(interval[scene], start - last);
+    Keep(work[scene], end - start);
+    last = start;
+  }
+  static nlohmann::json Summary(std::vector<float> ms) {
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (float v : ms) sum += v;
+    const auto at = [&](double share) {
+      return ms[std::min(ms.size() - 1, static_cast<std::size_t>(share * ms.size()))];
+    };
+    return {{"frames", ms.size()},
+            {"mean", sum / ms.size()},
+            {"median", at(0.5)},
+            {"p95", at(0.95)},
+            {"max", ms.back()}};
+  }
+  nlohmann::json Json() const {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [scene, ms] : work) {
+      out[scene]["work"] = Summary(ms);
+      if (auto it = interval.find(scene); it != interval.end() && !it->second.empty())
+        out[scene]["interval"] = Summary(it->second);
+    }
+    return out;
+  }
+};
+
 // What the page keeps while the game runs.
 struct Page {
   engine::Registry registry;
@@ -38,6 +84,7 @@ struct Page {
   std::unique_ptr<app::GameRun> run;
   bool browserOnline = true;  // the browser's network as last seen
   std::size_t addressesOpened = 0;
+  FrameTimes frameTimes;
 };
 
 Page& ThePage() {
@@ -88,8 +135,10 @@ void Frame(void* pagePointer) {
       page.browserOnline = online;
       page.run->services().SetNetwork(online);
     }
+    const double start = emscripten_get_now();
     const bool going = page.run->Step();
     OpenAddresses(page);
+    page.frameTimes.Add(page.run->world().scenes().activeScene().name, start, emscripten_get_now());
     if (!going) End(page, 0);
   } catch (const std::exception& e) {
     // Component failures are caught by the engine; this is the engine itself failing.
@@ -107,6 +156,9 @@ void Frame(void* pagePointer) {
 //   dovrenna_where(NAME)   where the active object NAME is, as "x y width height": its
 //                          point in the canvas's pixels (origin bottom-left) and the
 //                          canvas's size; "" when there is no such object
+//   dovrenna_frame_times() each scene's frames so far, as JSON: the program's work in a
+//                          frame and the time between frames, in ms (count, mean, median,
+//                          95th percentile, largest)
 //   dovrenna_save_preference(KEY, VALUE, WAIT)
 //                          sets the whole-number preference KEY and saves the
 //                          preferences at once, as a scene change does (WAIT: and waits
@@ -143,6 +195,12 @@ EMSCRIPTEN_KEEPALIVE const char* dovrenna_where(const char* objectName) {
   where = std::to_string(point->x) + " " + std::to_string(point->y) + " " +
           std::to_string(screen.x) + " " + std::to_string(screen.y);
   return where.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dovrenna_frame_times() {
+  static std::string times;
+  times = ThePage().frameTimes.Json().dump();
+  return times.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int dovrenna_save_preference(const char* key, int value, int wait) {

@@ -174,6 +174,9 @@ Module['dovrenna'] = (function () {
       return {x: box.left + v[0] / v[2] * box.width,
               y: box.top + (v[3] - v[1]) / v[3] * box.height};
     },
+    frameTimes: function () {
+      return JSON.parse(Module['ccall']('dovrenna_frame_times', 'string', [], []));
+    },
     savePreference: function (key, value, wait) {
       return Module['ccall']('dovrenna_save_preference', 'number',
                              ['string', 'number', 'number'], [key, value, wait ? 1 : 0]);

@@ -12,8 +12,9 @@ const CACHE = 'dovrenna-' + VERSION;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past the browser's own cache: the files of this build, not of an older one.
-    await cache.addAll(FILES.map((file) => new Request(file, {cache: 'reload'})));
+    // Each file checked with the server (the copy the page has just loaded is not fetched
+    // again when it is still the server's), so an older build's copy is never kept.
+    await cache.addAll(FILES.map((file) => new Request(file, {cache: 'no-cache'})));
     await self.skipWaiting();
   })());
 });
