@@ -14,10 +14,10 @@ if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 # `setup-debian.sh web`: also what the browser version needs: Emscripten, the fonts' cutter,
-# Chromium and the DevTools client of its tests, and (below) the source packages of the
-# libraries it builds for the browser.
+# the two browsers of its tests (Chromium and Firefox) and their protocols' client, and
+# (below) the source packages of the libraries it builds for the browser.
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten python3-fonttools chromium python3-websocket dpkg-dev)
+  packages+=(emscripten python3-fonttools chromium firefox-esr python3-websocket dpkg-dev)
 fi
 
 missing=()

@@ -22,6 +22,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
 #include "platform/web/web_backend.h"
@@ -156,6 +157,7 @@ void Frame(void* pagePointer) {
 //   dovrenna_where(NAME)   where the active object NAME is, as "x y width height": its
 //                          point in the canvas's pixels (origin bottom-left) and the
 //                          canvas's size; "" when there is no such object
+//   dovrenna_text(NAME)    the words of the active object NAME's text ("" when none)
 //   dovrenna_frame_times() each scene's frames so far, as JSON: the program's work in a
 //                          frame and the time between frames, in ms (count, mean, median,
 //                          95th percentile, largest)
@@ -195,6 +197,16 @@ EMSCRIPTEN_KEEPALIVE const char* dovrenna_where(const char* objectName) {
   where = std::to_string(point->x) + " " + std::to_string(point->y) + " " +
           std::to_string(screen.x) + " " + std::to_string(screen.y);
   return where.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dovrenna_text(const char* objectName) {
+  static std::string words;
+  words.clear();
+  Page& page = ThePage();
+  if (!page.run || !objectName) return words.c_str();
+  if (engine::GameObject* object = page.run->world().Find(objectName))
+    if (const auto* text = object->GetComponent<engine::Text>()) words = text->text;
+  return words.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* dovrenna_frame_times() {

@@ -174,6 +174,9 @@ Module['dovrenna'] = (function () {
       return {x: box.left + v[0] / v[2] * box.width,
               y: box.top + (v[3] - v[1]) / v[3] * box.height};
     },
+    text: function (name) {
+      return Module['ccall']('dovrenna_text', 'string', ['string'], [name]);
+    },
     frameTimes: function () {
       return JSON.parse(Module['ccall']('dovrenna_frame_times', 'string', [], []));
     },

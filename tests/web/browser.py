@@ -112,6 +112,7 @@ class Browser:
         with urllib.request.urlopen(self.devtools + "/json/list") as answer:
             targets = json.load(answer)
         page = next(t for t in targets if t["type"] == "page")
+        self.target_id = page["id"]
         self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60,
                                                   suppress_origin=True)
         self.next_id = 0
@@ -259,3 +260,167 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+class Firefox:
+    """Headless Firefox with one page, driven over WebDriver BiDi (its own protocol): the
+    little the tests ask of a second browser. Found on the PATH (firefox-esr, firefox) unless
+    DOVRENNA_FIREFOX names it; its profile turns off what would call home."""
+
+    PREFS = {
+        "browser.shell.checkDefaultBrowser": False,
+        "browser.startup.homepage_override.mstone": "ignore",
+        "datareporting.policy.dataSubmissionEnabled": False,
+        "toolkit.telemetry.reportingpolicy.firstRun": False,
+        "app.update.disabledForTesting": True,
+        "network.captive-portal-service.enabled": False,
+        "network.connectivity-service.enabled": False,
+        "browser.safebrowsing.malware.enabled": False,
+        "browser.safebrowsing.phishing.enabled": False,
+        "extensions.update.enabled": False,
+        "messaging-system.rsexperimentloader.enabled": False,
+        "remote.prefs.recommended": True,
+        # Touch events as a phone's browser sends them.
+        "dom.w3c_touch_events.enabled": 1,
+    }
+
+    @staticmethod
+    def find():
+        named = os.environ.get("DOVRENNA_FIREFOX")
+        if named:
+            return named
+        for name in ("firefox-esr", "firefox"):
+            found = shutil.which(name)
+            if found:
+                return found
+        return None
+
+    def __init__(self, profile=None, width=1280, height=720):
+        firefox = self.find()
+        if not firefox:
+            raise Skip("no Firefox on the PATH (DOVRENNA_FIREFOX names one)")
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="dovrenna-firefox-")
+        with open(os.path.join(self.profile, "user.js"), "w") as f:
+            for key, value in self.PREFS.items():
+                f.write("user_pref(%s, %s);\n" % (json.dumps(key), json.dumps(value)))
+        self.process = subprocess.Popen(
+            [firefox, "--headless", "--no-remote", "--remote-debugging-port", "0", "--profile",
+             self.profile, "--width", str(width), "--height", str(height)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        address = None
+        deadline = time.time() + 60
+        while address is None:
+            line = self.process.stderr.readline()
+            if not line or time.time() > deadline:
+                self.close()
+                raise RuntimeError("Firefox did not start")
+            if "WebDriver BiDi listening on " in line:
+                address = line.split("WebDriver BiDi listening on ")[1].split()[0]
+        threading.Thread(target=self._drain, daemon=True).start()
+        self.socket = websocket.create_connection(address + "/session", timeout=60,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.lock = threading.Lock()
+        self.answers = {}
+        self.console = []
+        threading.Thread(target=self._read, daemon=True).start()
+        self.send("session.new", {"capabilities": {}})
+        self.send("session.subscribe", {"events": ["log.entryAdded"]})
+        self.context = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
+
+    def _drain(self):
+        for _ in self.process.stderr:
+            pass
+
+    def _read(self):
+        while True:
+            try:
+                message = json.loads(self.socket.recv())
+            except Exception:
+                return
+            with self.lock:
+                if "id" in message:
+                    self.answers[message["id"]] = message
+                elif message.get("method") == "log.entryAdded":
+                    entry = message["params"]
+                    self.console.append((entry.get("level"), entry.get("text")))
+
+    def send(self, method, params=None, timeout=60):
+        with self.lock:
+            self.next_id += 1
+            ident = self.next_id
+        self.socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
+        deadline = time.time() + timeout
+        while True:
+            with self.lock:
+                if ident in self.answers:
+                    answer = self.answers.pop(ident)
+                    break
+            if time.time() > deadline:
+                raise TimeoutError(method + " got no answer")
+            time.sleep(0.005)
+        if answer.get("type") == "error":
+            raise RuntimeError("%s: %s" % (method, answer.get("message")))
+        return answer["result"]
+
+    def evaluate(self, expression, await_promise=True, timeout=60):
+        result = self.send("script.evaluate", {"expression": expression, "awaitPromise": True,
+                                               "target": {"context": self.context},
+                                               "resultOwnership": "none"}, timeout)
+        if result.get("type") != "success":
+            raise RuntimeError("%s: %s" % (expression, result.get("exceptionDetails", {})))
+        return _bidi_value(result["result"])
+
+    def go(self, url):
+        self.send("browsingContext.navigate", {"context": self.context, "url": url,
+                                               "wait": "none"})
+
+    def reload(self):
+        self.send("browsingContext.reload", {"context": self.context, "wait": "none"})
+
+    wait_for = Browser.wait_for
+    wait_console = Browser.wait_console
+    console_text = Browser.console_text
+    lines = Browser.lines
+
+    def screenshot(self, path):
+        data = self.send("browsingContext.captureScreenshot", {"context": self.context})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def tap(self, x, y):
+        """A finger down and up at a point of the page (CSS pixels)."""
+        self.send("input.performActions", {"context": self.context, "actions": [{
+            "type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"},
+            "actions": [{"type": "pointerMove", "x": int(x), "y": int(y)},
+                        {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 80},
+                        {"type": "pointerUp", "button": 0}]}]})
+
+    def close(self):
+        try:
+            self.socket.close()
+        except Exception:
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def _bidi_value(remote):
+    """A BiDi remote value as Python."""
+    kind = remote.get("type")
+    value = remote.get("value")
+    if kind == "array":
+        return [_bidi_value(v) for v in value]
+    if kind == "object":
+        return {k: _bidi_value(v) for k, v in value}
+    if kind in ("undefined", "null"):
+        return None
+    return value

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The browser version in headless Chromium (label `web`; scripts/test.sh builds the site
 first): the whole autoplay, real touches, the storage across reloads and a closed browser,
-the page's layout on a phone, and offline play.
+the page's layout on a phone, offline play, an address opened past the grown-ups' gate, and
+a short play in headless Firefox.
 
   web_test.py [--native DOVRENNA] [TEST_CLASS ...]
 
@@ -31,9 +32,10 @@ SCENE_LINE = re.compile(r"^scene (\S+) t=\d+\.\d\d$")
 class Page:
     """A browser with the site's page, and what the tests do with it."""
 
-    def __init__(self, server, profile=None, **metrics):
+    def __init__(self, server, profile=None, driver=None, **metrics):
         self.server = server
-        self.b = browser.Browser(profile=profile, **metrics)
+        self.b = driver(profile=profile, **metrics) if driver else browser.Browser(
+            profile=profile, **metrics)
 
     def open(self, query=""):
         self.leaving()
@@ -136,9 +138,9 @@ class WebTest(unittest.TestCase):
         for profile in self.profiles:
             shutil.rmtree(profile, ignore_errors=True)
 
-    def page(self, profile=None, **metrics):
+    def page(self, profile=None, driver=None, **metrics):
         try:
-            page = Page(self.server, profile, **metrics)
+            page = Page(self.server, profile, driver, **metrics)
         except browser.Skip as why:
             raise unittest.SkipTest(str(why))
         self.pages.append(page)
@@ -316,6 +318,13 @@ class Touch(WebTest):
         after = page.where("Sugar")
         self.assertTrue(after is None or abs(after["x"] - sugar["x"]) > 50,
                         "the sugar went into the bowl: %s" % after)
+
+        # Leaving the bakery ends the run; the page offers to play again.
+        page.b.evaluate("history.back()")
+        page.tap("ExitYesButton", 10)
+        result = page.b.wait_for("window.dovrennaResult", 20, "the end of the run")
+        self.assertEqual(result["code"], 0)
+        self.assertFalse(page.b.evaluate("document.getElementById('over').hidden"))
         errors = [text for level, text in page.b.console[page.start:] if level == "error"]
         self.assertEqual(errors, [])
 
@@ -391,6 +400,82 @@ class Layout(WebTest):
         page.wait_scene("HomePage", 30)
 
 
+class Firefox(WebTest):
+    def test_the_game_plays_by_touch_and_keeps_its_data_in_firefox(self):
+        profile = self.profile()
+        page = self.page(profile, driver=browser.Firefox)
+        page.open("?trace")
+        self.assertTrue(page.b.evaluate("crossOriginIsolated"))
+        page.tap("AcceptButton", 60)
+        page.wait_scene("HomePage", 30)
+        page.b.wait_console("scene HomePage t=", 5, page.start)
+        page.stored()
+        page.reload()
+        page.no_policy_until_home()
+
+
+ONES = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+        "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+        "eighteen", "nineteen"]
+TENS = ["", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"]
+
+
+def number_in_words(words):
+    """The grown-ups' gate's number ("six hundred and forty-seven") as digits."""
+    total = 0
+    for word in words.replace("-", " ").split():
+        if word in ONES:
+            total += ONES.index(word)
+        elif word in TENS:
+            total += 10 * TENS.index(word)
+        elif word == "hundred":
+            total *= 100
+    return total
+
+
+class Gate(WebTest):
+    def test_an_address_the_game_opens_becomes_a_tab_after_the_gate(self):
+        page = self.page()
+        page.b.send("Target.setDiscoverTargets", {"discover": True})
+        page.open("?trace")
+        page.tap("AcceptButton", 60)
+        page.wait_scene("HomePage", 30)
+        time.sleep(2)
+        page.tap("SettingsButton")
+        time.sleep(0.5)
+        page.tap("PrivacyPolicyLinkButton")
+        question = page.b.wait_for("Module.dovrenna.text('GateQuestion')", 10, "the question")
+        self.assertTrue(question.startswith("Tap "), question)
+        self.assertEqual(self.new_tabs(page), [], "nothing opens before the gate is passed")
+        for digit in "%03d" % number_in_words(question[4:]):
+            page.tap("GateKey" + digit)
+            time.sleep(0.3)
+        deadline = time.time() + 10
+        while not self.new_tabs(page) and time.time() < deadline:
+            time.sleep(0.1)
+        tabs = self.new_tabs(page)
+        self.assertEqual(len(tabs), 1, tabs)
+        events = [json.loads(line) for line in page.read_file("/data/events.jsonl").splitlines()]
+        calls = [(e["svc"], e["call"]) for e in events]
+        self.assertIn(("gate", "Passed"), calls)
+        opened = [e for e in events if (e["svc"], e["call"]) == ("os", "OpenUrl")]
+        self.assertEqual(len(opened), 1)
+        self.assertTrue(opened[0]["address"].startswith("http"), opened)
+        self.assertEqual(tabs[0], opened[0]["address"])
+
+    def new_tabs(self, page):
+        """The pages opened beside the game's, by their last address."""
+        with page.b.lock:
+            infos = [e["params"]["targetInfo"] for e in page.b.events
+                     if e["method"] in ("Target.targetCreated", "Target.targetInfoChanged")]
+        urls = {}
+        for info in infos:
+            if info["type"] == "page" and info["targetId"] != page.b.target_id and \
+                    info["url"] != "about:blank":
+                urls[info["targetId"]] = info["url"]
+        return list(urls.values())
+
+
 class Offline(WebTest):
     def test_once_loaded_it_plays_without_the_server_and_without_a_network(self):
         page = self.page()
@@ -431,9 +516,6 @@ def main():
     args = sys.argv[1:]
     if args[:1] == ["--native"]:
         NATIVE, args = args[1], args[2:]
-    if not browser.find_chromium():
-        print("web_test.py: skipped: no Chromium on the PATH", file=sys.stderr)
-        sys.exit(77)
     if not os.path.isfile(os.path.join(browser.SITE, "index.html")):
         print("web_test.py: skipped: the browser version is not built "
               "(scripts/play.sh --web --no-serve)", file=sys.stderr)
