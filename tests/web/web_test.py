@@ -481,12 +481,17 @@ class Offline(WebTest):
         page = self.page()
         page.open("?trace")
         page.b.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker")
-        files = json.loads(re.search(r"const FILES = (\[.*\]);",
-                                     open(os.path.join(browser.SITE, "sw.js")).read()).group(1))
+        with open(os.path.join(browser.SITE, "sw.js")) as f:
+            files = json.loads(re.search(r"const FILES = (\[.*\]);", f.read()).group(1))
         page.b.wait_for("caches.keys().then(function (k) { return caches.open(k[0]); })"
                         ".then(function (c) { return c.keys(); })"
                         ".then(function (r) { return r.length >= %d; })" % len(files), 30,
                         "every file kept")
+        # The browser can add it to a home screen: nothing stands against installing it.
+        errors = page.b.send("Page.getInstallabilityErrors")["installabilityErrors"]
+        self.assertEqual(errors, [])
+        manifest = page.b.send("Page.getAppManifest")
+        self.assertEqual(manifest.get("errors"), [])
         self.server.stop()
 
         # The server gone, a reload plays.
