@@ -28,6 +28,10 @@ if(DOVRENNA_WEB_PART STREQUAL "libraries")
   include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/libcxx")
   # libc++ 13 still calls its routines' support experimental.
   add_compile_options(-Wno-deprecated-experimental-coroutine)
+  # Optimised for size: clang 14 crashes splitting some of the routines at -O2 and -O3 (the
+  # script player's waits), and the page downloads less. A frame's work is a few ms anyway.
+  set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+  set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
   # stb_image, compiled by web-libs.sh (Debian's libstb is a native library).
   add_library(stb STATIC IMPORTED GLOBAL)
@@ -89,9 +93,13 @@ target_link_options(dovrenna-web PRIVATE
   # SDL's sound calls these (platform/web/library-functions.json: read from a file, since
   # their names begin with a $).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/platform/web/library-functions.json"
+  # What the page's script calls: main, and what its tests ask the game (app/web/probes.cpp,
+  # which nothing else in the program calls).
+  "-sEXPORTED_FUNCTIONS=@${PROJECT_SOURCE_DIR}/platform/web/exported-functions.json"
   --pre-js "${DOVRENNA_WEB_BRIDGE}"
   --preload-file "${DOVRENNA_WEB_FILES}@/")
 set_property(TARGET dovrenna-web APPEND PROPERTY LINK_DEPENDS "${DOVRENNA_WEB_BRIDGE}"
+  "${PROJECT_SOURCE_DIR}/platform/web/exported-functions.json"
   "${CMAKE_BINARY_DIR}/files.stamp")
 
 # The page, its manifest and icons, and the service worker with the site's file list.

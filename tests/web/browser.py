@@ -10,7 +10,6 @@ import base64
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -64,7 +63,85 @@ class Server:
                 self.process.wait()
 
 
-class Browser:
+class Session:
+    """A browser's remote protocol over one websocket: numbered commands, their answers, and
+    the events between them, read on a thread of their own; and what the tests wait for."""
+
+    def connect(self, address):
+        self.socket = websocket.create_connection(address, timeout=60, suppress_origin=True)
+        self.next_id = 0
+        self.lock = threading.Lock()
+        self.answers = {}
+        self.events = []
+        self.console = []  # (level, text) of the page's console, in order
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            try:
+                message = json.loads(self.socket.recv())
+            except Exception:
+                return
+            with self.lock:
+                if "id" in message:
+                    self.answers[message["id"]] = message
+                else:
+                    self.events.append(message)
+                    line = self.console_line(message)
+                    if line:
+                        self.console.append(line)
+
+    def command(self, method, params, timeout):
+        """The answer to one command, as the protocol gives it."""
+        with self.lock:
+            self.next_id += 1
+            ident = self.next_id
+        self.socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
+        deadline = time.time() + timeout
+        while True:
+            with self.lock:
+                if ident in self.answers:
+                    return self.answers.pop(ident)
+            if time.time() > deadline:
+                raise TimeoutError(method + " got no answer")
+            time.sleep(0.002)
+
+    def wait_for(self, expression, timeout, what=None):
+        """Polls a JavaScript expression until it is true; its value."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                value = self.evaluate(expression, await_promise=True)
+            except RuntimeError:
+                value = None
+            if value:
+                return value
+            time.sleep(0.05)
+        raise TimeoutError("waited %g s for %s; the console said:\n%s" % (
+            timeout, what or expression, self.console_text()))
+
+    def wait_console(self, text, timeout, start=0):
+        """Waits for a console line containing `text` (from line `start` on): its index."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with self.lock:
+                for i in range(start, len(self.console)):
+                    if text in self.console[i][1]:
+                        return i
+            time.sleep(0.02)
+        raise TimeoutError("no console line with %r within %g s; the console said:\n%s" % (
+            text, timeout, self.console_text()))
+
+    def console_text(self):
+        with self.lock:
+            return "\n".join("%s: %s" % line for line in self.console[-60:])
+
+    def lines(self, start=0):
+        with self.lock:
+            return [text for _, text in self.console[start:]]
+
+
+class Browser(Session):
     """One headless Chromium with one page, driven over the DevTools protocol.
 
     `profile` is its profile folder: the same folder again is the same browser's storage
@@ -113,15 +190,7 @@ class Browser:
             targets = json.load(answer)
         page = next(t for t in targets if t["type"] == "page")
         self.target_id = page["id"]
-        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60,
-                                                  suppress_origin=True)
-        self.next_id = 0
-        self.lock = threading.Lock()
-        self.answers = {}
-        self.events = []
-        self.console = []  # (level, text) of the page's console, in order
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        self.connect(page["webSocketDebuggerUrl"])
         self.send("Runtime.enable")
         self.send("Page.enable")
         self.send("Network.enable")
@@ -131,41 +200,19 @@ class Browser:
         if mobile:
             self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
-    def _read(self):
-        while True:
-            try:
-                message = json.loads(self.socket.recv())
-            except Exception:
-                return
-            with self.lock:
-                if "id" in message:
-                    self.answers[message["id"]] = message
-                else:
-                    self.events.append(message)
-                    if message["method"] == "Runtime.consoleAPICalled":
-                        p = message["params"]
-                        text = " ".join(str(a.get("value", a.get("description", "")))
-                                        for a in p["args"])
-                        self.console.append((p["type"], text))
-                    elif message["method"] == "Runtime.exceptionThrown":
-                        d = message["params"]["exceptionDetails"]
-                        self.console.append(("exception", d.get("exception", {}).get(
-                            "description", d.get("text", ""))))
+    @staticmethod
+    def console_line(message):
+        if message["method"] == "Runtime.consoleAPICalled":
+            p = message["params"]
+            return p["type"], " ".join(str(a.get("value", a.get("description", "")))
+                                       for a in p["args"])
+        if message["method"] == "Runtime.exceptionThrown":
+            d = message["params"]["exceptionDetails"]
+            return "exception", d.get("exception", {}).get("description", d.get("text", ""))
+        return None
 
     def send(self, method, params=None, timeout=60):
-        with self.lock:
-            self.next_id += 1
-            ident = self.next_id
-        self.socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
-        deadline = time.time() + timeout
-        while True:
-            with self.lock:
-                if ident in self.answers:
-                    answer = self.answers.pop(ident)
-                    break
-            if time.time() > deadline:
-                raise TimeoutError(method + " got no answer")
-            time.sleep(0.002)
+        answer = self.command(method, params, timeout)
         if "error" in answer:
             raise RuntimeError("%s: %s" % (method, answer["error"].get("message")))
         return answer.get("result", {})
@@ -183,44 +230,6 @@ class Browser:
 
     def reload(self):
         self.send("Page.reload", {"ignoreCache": False})
-
-    def wait_for(self, expression, timeout, what=None):
-        """Polls a JavaScript expression until it is true; its value."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                value = self.evaluate(expression, await_promise=True)
-            except RuntimeError:
-                value = None
-            if value:
-                return value
-            time.sleep(0.05)
-        raise TimeoutError("waited %g s for %s; the console said:\n%s" % (
-            timeout, what or expression, self.console_text()))
-
-    def wait_console(self, text, timeout, start=0):
-        """Waits for a console line containing `text` (from line `start` on): its index."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            with self.lock:
-                for i in range(start, len(self.console)):
-                    if text in self.console[i][1]:
-                        return i
-            time.sleep(0.02)
-        raise TimeoutError("no console line with %r within %g s; the console said:\n%s" % (
-            text, timeout, self.console_text()))
-
-    def console_text(self):
-        with self.lock:
-            return "\n".join("%s: %s" % line for line in self.console[-60:])
-
-    def lines(self, start=0):
-        with self.lock:
-            return [text for _, text in self.console[start:]]
-
-    # The game's own view: the active scene and the screen point of a named object.
-    def scene(self):
-        return self.evaluate("Module.dovrennaProbe ? Module.dovrennaProbe('scene') : ''")
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
@@ -256,13 +265,7 @@ class Browser:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Firefox:
+class Firefox(Session):
     """Headless Firefox with one page, driven over WebDriver BiDi (its own protocol): the
     little the tests ask of a second browser. Found on the PATH (firefox-esr, firefox) unless
     DOVRENNA_FIREFOX names it; its profile turns off what would call home."""
@@ -318,13 +321,7 @@ class Firefox:
             if "WebDriver BiDi listening on " in line:
                 address = line.split("WebDriver BiDi listening on ")[1].split()[0]
         threading.Thread(target=self._drain, daemon=True).start()
-        self.socket = websocket.create_connection(address + "/session", timeout=60,
-                                                  suppress_origin=True)
-        self.next_id = 0
-        self.lock = threading.Lock()
-        self.answers = {}
-        self.console = []
-        threading.Thread(target=self._read, daemon=True).start()
+        self.connect(address + "/session")
         self.send("session.new", {"capabilities": {}})
         self.send("session.subscribe", {"events": ["log.entryAdded"]})
         self.context = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
@@ -333,33 +330,15 @@ class Firefox:
         for _ in self.process.stderr:
             pass
 
-    def _read(self):
-        while True:
-            try:
-                message = json.loads(self.socket.recv())
-            except Exception:
-                return
-            with self.lock:
-                if "id" in message:
-                    self.answers[message["id"]] = message
-                elif message.get("method") == "log.entryAdded":
-                    entry = message["params"]
-                    self.console.append((entry.get("level"), entry.get("text")))
+    @staticmethod
+    def console_line(message):
+        if message.get("method") == "log.entryAdded":
+            entry = message["params"]
+            return entry.get("level"), entry.get("text")
+        return None
 
     def send(self, method, params=None, timeout=60):
-        with self.lock:
-            self.next_id += 1
-            ident = self.next_id
-        self.socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
-        deadline = time.time() + timeout
-        while True:
-            with self.lock:
-                if ident in self.answers:
-                    answer = self.answers.pop(ident)
-                    break
-            if time.time() > deadline:
-                raise TimeoutError(method + " got no answer")
-            time.sleep(0.005)
+        answer = self.command(method, params, timeout)
         if answer.get("type") == "error":
             raise RuntimeError("%s: %s" % (method, answer.get("message")))
         return answer["result"]
@@ -378,11 +357,6 @@ class Firefox:
 
     def reload(self):
         self.send("browsingContext.reload", {"context": self.context, "wait": "none"})
-
-    wait_for = Browser.wait_for
-    wait_console = Browser.wait_console
-    console_text = Browser.console_text
-    lines = Browser.lines
 
     def screenshot(self, path):
         data = self.send("browsingContext.captureScreenshot", {"context": self.context})["data"]
