@@ -372,7 +372,7 @@ class Layout(WebTest):
         page.open("?trace")
         page.wait_scene("Startup", 60)
 
-        def fits(width, height):
+        def fits(width, height, ratio=3):
             page.b.wait_for("Module.dovrenna.gameState().screen[0] === Module.canvas.width", 10,
                             "the drawable following the canvas")
             box = page.b.evaluate("(function () { var r = Module.canvas.getBoundingClientRect();"
@@ -383,8 +383,8 @@ class Layout(WebTest):
             self.assertTrue(abs(w - width) <= 1 or abs(h - height) <= 1, box)
             self.assertAlmostEqual(left, (width - w) / 2, delta=1)
             self.assertAlmostEqual(top, (height - h) / 2, delta=1)
-            self.assertAlmostEqual(pixels_w, w * 3, delta=3)
-            self.assertAlmostEqual(pixels_h, h * 3, delta=3)
+            self.assertAlmostEqual(pixels_w, w * ratio, delta=ratio)
+            self.assertAlmostEqual(pixels_h, h * ratio, delta=ratio)
             state = page.state()
             self.assertEqual(state["screen"], [pixels_w, pixels_h])
 
@@ -395,6 +395,12 @@ class Layout(WebTest):
                      "screenOrientation": {"type": "portraitPrimary", "angle": 0}})
         time.sleep(0.5)
         fits(390, 844)
+        # The same screen at another pixel ratio (a zoom): the game draws at the new one.
+        page.b.send("Emulation.setDeviceMetricsOverride",
+                    {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True,
+                     "screenOrientation": {"type": "portraitPrimary", "angle": 0}})
+        time.sleep(0.5)
+        fits(390, 844, 2)
         accept = page.wait_where("AcceptButton", 30)
         page.b.tap(accept["x"], accept["y"])
         page.wait_scene("HomePage", 30)
