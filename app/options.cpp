@@ -200,6 +200,9 @@ std::optional<std::string> Unescaped(std::string_view text) {
   return out;
 }
 
+// Frames of the walkthroughs a browser plays for each frame it shows, at the most.
+constexpr int kMaxSpeed = 8;
+
 bool ProfileName(std::string_view name) {
   return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -241,6 +244,19 @@ QueryOptions ParseQuery(std::string_view query, const std::filesystem::path& pro
         continue;
       }
       option = {"--profile", (profiles / (*value + ".json")).string()};
+    } else if (key == "speed") {
+      int speed = 0;
+      if (!WholeNumber(*value, speed) || speed < 1 || speed > kMaxSpeed) {
+        out.problems.push_back(shown + ": speed is a whole number from 1 to " +
+                               std::to_string(kMaxSpeed));
+        continue;
+      }
+      if (!seen.insert(key).second) {
+        out.problems.push_back(shown + ": " + key + " is given more than once");
+        continue;
+      }
+      out.speed = speed;
+      continue;
     } else if (key == "seed" || key == "seconds" || key == "frames") {
       option = {"--" + key, *value};
     } else {
@@ -264,9 +280,15 @@ QueryOptions ParseQuery(std::string_view query, const std::filesystem::path& pro
   auto parsed = ParseOptions(all);
   if (const auto* error = std::get_if<OptionError>(&parsed)) {
     out.problems.push_back("the address's options together: " + error->message);
+    out.speed = 1;
     return out;
   }
   out.options = std::get<Options>(std::move(parsed));
+  if (out.speed > 1 && !out.options.autoplay) {
+    out.problems.push_back("the address's speed=" + std::to_string(out.speed) +
+                           " goes with autoplay only: the game plays at its own pace");
+    out.speed = 1;
+  }
   return out;
 }
 

@@ -47,10 +47,13 @@ std::string Usage();
 // The browser version's options, read from its address's query ("?autoplay&trace&profile=eea"):
 // the flags autoplay, trace and verbose, profile=NAME (the file NAME.json of the folder
 // `profiles`, NAME of letters, digits, '-' and '_'), and seed=N, seconds=S and frames=N, each
-// checked as its command-line option is. A parameter that is none of these, one given twice
-// or one with a bad value is left out and said in `problems`; the others apply.
+// checked as its command-line option is; and speed=N, the browser's own: with autoplay, N
+// frames of the walkthroughs (1 to 8) for each frame the browser shows. A parameter that is
+// none of these, one given twice or one with a bad value is left out and said in `problems`;
+// the others apply.
 struct QueryOptions {
   Options options;
+  int speed = 1;
   std::vector<std::string> problems;
 };
 QueryOptions ParseQuery(std::string_view query, const std::filesystem::path& profiles);

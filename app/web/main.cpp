@@ -14,6 +14,7 @@
 #include "app/run.h"
 #include "app/web/page.h"
 #include "app/web/web_window.h"
+#include "platform/backend/headless.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -50,7 +51,12 @@ void End(app::Page& page, int code) {
 void Frame(void* pagePointer) {
   app::Page& page = *static_cast<app::Page*>(pagePointer);
   try {
-    if (!page.run->Step()) End(page, 0);
+    bool going = true;
+    for (int frame = 0; going && frame < page.speed; ++frame) {
+      page.drawing = frame == page.speed - 1;  // the browser shows the last one
+      going = page.run->Step();
+    }
+    if (!going) End(page, 0);
   } catch (const std::exception& e) {
     // Component failures are caught by the engine; this is the engine itself failing.
     std::cerr << "dovrenna: the run stopped on an unexpected error: " << e.what() << '\n';
@@ -70,6 +76,7 @@ int main() {
   auto query = app::ParseQuery(emscripten_run_script_string("location.search"), kProfiles);
   for (const auto& problem : query.problems) std::cerr << "dovrenna: " << problem << '\n';
   app::Options options = std::move(query.options);
+  page.speed = query.speed;
   options.assets = kAssets;
   options.dataDir = kData;
 
@@ -77,8 +84,16 @@ int main() {
   int code = 0;
   try {
     page.resources = std::make_unique<engine::Resources>(options.assets);
+    // The walkthroughs play on the headless backend's frame step, as --autoplay does: each
+    // frame counts 1/60 s whatever it takes, so a slow machine plays them the same.
+    const double step = options.autoplay ? backend::HeadlessBackend().frameSeconds() : 0.0;
+    const app::WindowOpener open = [step, &page](app::WindowRequest request, std::string& problem) {
+      if (request.frameSeconds == 0) request.frameSeconds = step;
+      return app::OpenWebWindow(
+          std::move(request), [&page] { return page.drawing; }, problem);
+    };
     page.run = app::GameRun::Open(options, page.registry, *page.resources, std::cout, std::cerr,
-                                  code, app::OpenWebWindow, {}, {}, &page.driver);
+                                  code, open, {}, {}, &page.driver);
   } catch (const std::exception& e) {
     std::cerr << "dovrenna: " << e.what() << '\n';
     code = 2;

@@ -16,6 +16,8 @@ struct Page {
   std::unique_ptr<engine::Resources> resources;
   PageDriver driver;  // outlives the run, which calls it
   std::unique_ptr<GameRun> run;
+  int speed = 1;        // frames played for each frame the browser shows (?speed with ?autoplay)
+  bool drawing = true;  // the frame being played is drawn
 
   // For the life of the page: the browser calls the frame callback after main has returned.
   static Page& Current();

@@ -7,11 +7,14 @@
 
 namespace app {
 
-std::unique_ptr<Window> OpenWebWindow(WindowRequest request, std::string& problem) {
+std::unique_ptr<Window> OpenWebWindow(WindowRequest request, std::function<bool()> drawThisFrame,
+                                      std::string& problem) {
   web::WebOptions options;
   options.assets = std::move(request.assets);
   options.width = request.width;
   options.height = request.height;
+  options.frameSeconds = request.frameSeconds;
+  options.drawThisFrame = std::move(drawThisFrame);
   options.hooks = window::WindowHooks{std::move(request.switchNetwork),
                                       std::move(request.eventLines), std::move(request.background)};
   try {

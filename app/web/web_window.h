@@ -2,6 +2,7 @@
 // run's Window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,9 @@
 
 namespace app {
 
-// Opens the game in the page's canvas at the request's size; a WindowOpener.
-std::unique_ptr<Window> OpenWebWindow(WindowRequest request, std::string& problem);
+// Opens the game in the page's canvas at the request's size (a WindowOpener, with
+// `drawThisFrame` bound: whether the coming frame is drawn; empty: every frame is).
+std::unique_ptr<Window> OpenWebWindow(WindowRequest request, std::function<bool()> drawThisFrame,
+                                      std::string& problem);
 
 }  // namespace app

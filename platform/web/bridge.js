@@ -16,6 +16,10 @@ Module['dovrenna'] = (function () {
   // A change is stored this long after it, so that a save made of several writes (a
   // temporary file, then its rename) goes in one store.
   var STORE_DELAY_MS = 50;
+  // A store that failed is tried again this much later; failing this many times in a row is
+  // said in the console.
+  var RETRY_MS = 100;
+  var FAILURES_SAID = 5;
   var state = {
     ready: false,     // the stored folder has been read in
     changed: false,   // something changed since the last store began
@@ -23,6 +27,7 @@ Module['dovrenna'] = (function () {
     timer: 0,
     stores: 0,        // stores done, for the tests and the benchmarks
     failures: 0,
+    failedInARow: 0,
     backPresses: 0,
     armed: false,     // a history entry stands ready to catch the back
     waiters: []
@@ -48,10 +53,16 @@ Module['dovrenna'] = (function () {
       state.storing = false;
       state.stores++;
       if (error) {
+        // Most often a file went between the look at the folder and the reading of it (a
+        // save's temporary file, renamed meanwhile): what did not land is stored again.
         state.failures++;
-        console.warn('dovrenna: the data folder could not be stored (' + error + '); ' +
-                     'it is tried again at the next change');
+        state.changed = true;
+        if (++state.failedInARow === FAILURES_SAID)
+          console.warn('dovrenna: the data folder could not be stored ' + FAILURES_SAID +
+                       ' times in a row (' + error + '); it is still tried');
+        return schedule(RETRY_MS);
       }
+      state.failedInARow = 0;
       if (state.changed) schedule(0); else settle();
     });
   }

@@ -15,6 +15,7 @@ window::WindowOptions InPage(WebOptions& options) {
   o.assets = std::move(options.assets);
   o.width = options.width;
   o.height = options.height;
+  o.frameSeconds = options.frameSeconds;
   // The browser calls the program once per display frame and presents what it drew.
   o.pace = false;
   o.vsync = false;
@@ -30,7 +31,9 @@ int TakeBackPress() {
 
 }  // namespace
 
-WebBackend::WebBackend(WebOptions options) : window_(InPage(options), std::move(options.hooks)) {}
+WebBackend::WebBackend(WebOptions options)
+    : window_(InPage(options), std::move(options.hooks)),
+      drawThisFrame_(std::move(options.drawThisFrame)) {}
 
 WebBackend::~WebBackend() = default;
 
@@ -55,7 +58,7 @@ engine::Vector2 WebBackend::ScreenSize() const {
 }
 
 void WebBackend::Draw(engine::World& world) {
-  window_.Draw(world);
+  if (!drawThisFrame_ || drawThisFrame_()) window_.Draw(world);
 }
 
 bool WebBackend::QuitRequested() const {

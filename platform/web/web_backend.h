@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/backend/input_sink.h"
@@ -29,8 +30,14 @@ namespace web {
 struct WebOptions {
   std::filesystem::path assets;
   int width = 1280, height = 720;  // the game's screen, whose aspect the page keeps
+  // Above 0: every frame counts exactly this many seconds, however long it takes (the
+  // walkthroughs play as on the headless backend); else the real clock.
+  double frameSeconds = 0;
   // The window's hooks (the network key, the log lines, going to the background).
   window::WindowHooks hooks;
+  // Whether the coming frame is drawn; empty: every frame is. A page that plays several
+  // frames for each one the browser shows (?speed) draws only the last.
+  std::function<bool()> drawThisFrame;
 };
 
 class WebBackend final : public engine::Backend, public backend::InputSink {
@@ -59,6 +66,7 @@ class WebBackend final : public engine::Backend, public backend::InputSink {
 
  private:
   window::WindowBackend window_;
+  std::function<bool()> drawThisFrame_;
   bool backHeld_ = false;  // the page's back press holds the key for one sample
 };
 

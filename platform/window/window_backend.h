@@ -40,8 +40,9 @@ struct WindowOptions {
   // Above 0: every frame counts exactly this many seconds, paced to the real clock (a frame
   // that takes longer slows the game instead), so the frames are those of a headless run.
   double frameSeconds = 0;
-  // The window waits out what is left of a frame at the engine's target frame rate. Off: the
-  // host paces the frames (a browser calls the program once per display frame).
+  // The window waits out what is left of a frame (the fixed step's, or the engine's target
+  // frame rate's). Off: the host paces the frames (a browser calls the program once per
+  // display frame).
   bool pace = true;
   // Losing the keyboard focus sends the app to the background, as minimising does. Off (a
   // browser tab): only hiding the window does.

@@ -173,6 +173,14 @@ TEST(Options, TheAddressQueryOfTheBrowserVersion) {
     EXPECT_TRUE(parsed.options.trace) << "the good parameters still apply";
     EXPECT_TRUE(parsed.options.profile.empty());
   }
+  EXPECT_EQ(app::ParseQuery("?autoplay&speed=4", "/p").speed, 4);
+  for (const char* bad :
+       {"?autoplay&speed=9", "?autoplay&speed=0", "?autoplay&speed=x", "?speed=2"}) {
+    const auto parsed = app::ParseQuery(bad, "/p");
+    EXPECT_EQ(parsed.speed, 1) << bad;
+    ASSERT_EQ(parsed.problems.size(), 1u) << bad;
+    EXPECT_NE(parsed.problems[0].find("speed"), std::string::npos) << parsed.problems[0];
+  }
   const auto twice = app::ParseQuery("?seed=3&seed=4", "/p");
   ASSERT_EQ(twice.problems.size(), 1u);
   EXPECT_EQ(twice.problems[0], "the address's \"seed=4\": seed is given more than once");

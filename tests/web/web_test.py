@@ -168,49 +168,53 @@ class WebTest(unittest.TestCase):
         self.assertGreater(len(data), 20000, name + " looks empty")
 
 
-def native_scenes():
-    """The scenes of the native autoplay on a fresh data folder, in order."""
+def native_autoplay():
+    """The native autoplay on a fresh data folder: its trace's scene lines and its event log;
+    None when no native program was named."""
     if not NATIVE:
         return None
     with tempfile.TemporaryDirectory() as data:
         out = subprocess.run([NATIVE, "--headless", "--autoplay", "--trace", "--data-dir", data],
                              capture_output=True, text=True, timeout=300, check=True).stdout
-    return [line.split()[1] for line in out.splitlines() if SCENE_LINE.match(line)]
+        with open(os.path.join(data, "events.jsonl")) as f:
+            events = f.read()
+    return [line for line in out.splitlines() if SCENE_LINE.match(line)], events
 
 
 class Autoplay(WebTest):
     def test_the_walkthrough_comes_round_and_everything_it_made_stays(self):
         profile = self.profile()
         page = self.page(profile)
-        page.open("?autoplay&trace")
+        # Four frames of the walkthrough for each frame the browser shows.
+        page.open("?autoplay&trace&speed=4")
         # The home page and two baking scenes, as the walkthrough reaches them.
         page.wait_scene("HomePage", 60)
         time.sleep(1)
         self.shoot(page, "home")
         # The mixing machine waits for the funnel's four; the oven bakes.
-        for scene, after in (("Scene2", 21.5), ("Scene5", 9)):
+        for scene, after in (("Scene2", 20), ("Scene5", 6.5)):
             page.wait_scene(scene, 240)
             since = page.state()["time"]
             page.b.wait_for("Module.dovrenna.gameState().time > %g" % (since + after), 60,
                             "%s, %g s in" % (scene, after))
             self.shoot(page, scene.lower())
-        result = page.b.wait_for("window.dovrennaResult", 400, "the end of the autoplay")
+        result = page.b.wait_for("window.dovrennaResult", 600, "the end of the autoplay")
         self.assertEqual(result["code"], 0, page.b.console_text())
-        scenes = [line.split()[1] for line in page.scene_lines()]
-        expected = native_scenes()
-        if expected is not None:
-            self.assertEqual(scenes, expected)
-        self.assertEqual(scenes[0], "Startup")
-        self.assertEqual(scenes[-1], "HomePage")
+        # The walkthroughs play on the headless frame step, so the run is the native one to
+        # the frame: the same trace, and the same calls to the same simulated services.
+        lines = page.scene_lines()
+        self.assertEqual(lines[0].split()[1], "Startup")
+        self.assertEqual(lines[-1].split()[1], "HomePage")
         self.assertEqual(page.b.lines(page.start).count("dovrenna: the run is over (exit code 0)"),
                          1)
         errors = [text for level, text in page.b.console[page.start:] if level == "error"]
         self.assertEqual(errors, [])
-
-        # The run's event log holds the family rules, as the native one does.
         events = page.read_file("/data/events.jsonl")
-        self.assertTrue(events)
-        if NATIVE:
+        native = native_autoplay()
+        if native is not None:
+            self.assertEqual(lines, native[0])
+            self.assertEqual(events, native[1])
+            # And the family rules hold over it.
             with tempfile.TemporaryDirectory() as folder:
                 with open(os.path.join(folder, "events.jsonl"), "w") as f:
                     f.write(events)
