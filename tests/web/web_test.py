@@ -254,10 +254,18 @@ class Touch(WebTest):
         page.open("?trace")
         page.wait_where("AcceptButton", 60)
         self.assertEqual(page.b.evaluate("Module.SDL2.audioContext.state"), "suspended")
+        # What the game mixes is heard: the buffers the browser plays are not all silence.
+        page.b.evaluate("(function () { var node = Module.SDL2.audio.scriptProcessorNode;"
+                        " var play = node.onaudioprocess; window.dovrennaHeard = 0;"
+                        " node.onaudioprocess = function (e) { play(e);"
+                        "   var d = e.outputBuffer.getChannelData(0);"
+                        "   for (var i = 0; i < d.length; i++)"
+                        "     if (Math.abs(d[i]) > 0.001) { window.dovrennaHeard++; break; } }; })()")
         page.tap("AcceptButton")
         page.b.wait_for("Module.SDL2.audioContext.state === 'running'", 10,
                         "the sound started by the first touch")
         page.wait_scene("HomePage", 30)
+        page.b.wait_for("window.dovrennaHeard > 5", 20, "the home page's tune heard")
         time.sleep(1.5)
 
         # The browser's back is the phone's back key: the home page asks to leave.
