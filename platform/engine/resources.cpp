@@ -207,14 +207,12 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
       try {
         if (!NamesColour(nlohmann::json(name)))
           throw AssetError("a colour's name is a word that does not begin with '#'");
-        const auto hex = [&] {
-          try {
-            return digits.is_string() && !NamesColour(digits) && (ParseColor(digits, name), true);
-          } catch (const DrawingError&) {
-            return false;
-          }
-        };
-        if (!hex()) throw AssetError("a colour is \"#rrggbb\" or \"#rrggbbaa\"");
+        bool hex = false;
+        try {
+          hex = digits.is_string() && !NamesColour(digits) && (ParseColor(digits, name), true);
+        } catch (const DrawingError&) {
+        }
+        if (!hex) throw AssetError("a colour is \"#rrggbb\" or \"#rrggbbaa\"");
         AddColour(name, digits.get<std::string>());
       } catch (const std::exception& e) {
         problems_.push_back(where + ": " + e.what());

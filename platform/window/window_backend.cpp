@@ -526,14 +526,14 @@ double WindowBackend::AdvanceClock() {
   // frame that presented nothing waited for no display either: it keeps the display's pace.
   // A host that paces the frames itself (a browser's frame callback) is left to do so.
   double frame = 0;
-  if (!m.options.pace)
-    frame = 0;
-  else if (m.options.frameSeconds > 0)
-    frame = m.options.frameSeconds;
-  else if (m.targetFps > 0)
-    frame = 1.0 / m.targetFps;
-  else if (!m.presented && m.options.vsync)
-    frame = m.RefreshSeconds();
+  if (m.options.pace) {
+    if (m.options.frameSeconds > 0)
+      frame = m.options.frameSeconds;
+    else if (m.targetFps > 0)
+      frame = 1.0 / m.targetFps;
+    else if (!m.presented && m.options.vsync)
+      frame = m.RefreshSeconds();
+  }
   if (frame > 0) {
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastTick) /
                            static_cast<double>(m.frequency);
