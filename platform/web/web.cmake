@@ -85,7 +85,11 @@ set(DOVRENNA_WEB_THREADS 24)
 set(DOVRENNA_WEB_BRIDGE "${PROJECT_SOURCE_DIR}/platform/web/bridge.js")
 target_link_options(dovrenna-web PRIVATE
   -sPTHREAD_POOL_SIZE=${DOVRENNA_WEB_THREADS}
+  # The memory grows as the album and the pictures need it; the page's script reads little
+  # of it, so the slower reads of a growable shared memory do not matter (said once here
+  # instead of at every link).
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=1073741824
+  -Wno-pthreads-mem-growth
   -sTOTAL_STACK=1048576 -sDEFAULT_PTHREAD_STACK_SIZE=524288
   -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
