@@ -187,10 +187,8 @@ class Autoplay(WebTest):
         page = self.page(profile)
         # Four frames of the walkthrough for each frame the browser shows.
         page.open("?autoplay&trace&speed=4")
-        # The home page and two baking scenes, as the walkthrough reaches them.
-        page.wait_scene("HomePage", 60)
-        time.sleep(1)
-        self.shoot(page, "home")
+        # Two baking scenes as the walkthrough reaches them (the home page, which it leaves
+        # within a second at this speed, is taken on the next launch below).
         # The mixing machine waits for the funnel's four; the oven bakes.
         for scene, after in (("Scene2", 20), ("Scene5", 6.5)):
             page.wait_scene(scene, 240)
@@ -234,6 +232,7 @@ class Autoplay(WebTest):
         self.assertEqual(struct.unpack(">II", bytes(header[16:24])), (960, 600))
         page.no_policy_until_home()
         time.sleep(1.5)
+        self.shoot(page, "home")
         page.tap("PlayButton")
         page.tap("TapToStart")
         page.wait_scene("Selection")
