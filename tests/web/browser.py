@@ -249,17 +249,7 @@ class Browser(Session):
         self.touch("touchEnd", [])
 
     def close(self):
-        try:
-            self.socket.close()
-        except Exception:
-            pass
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.socket, self.process)
         self.log.close()
         if self.own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)
@@ -372,19 +362,24 @@ class Firefox(Session):
                         {"type": "pointerUp", "button": 0}]}]})
 
     def close(self):
-        try:
-            self.socket.close()
-        except Exception:
-            pass
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.socket, self.process)
         if self.own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def _end(socket, process):
+    """Closes a browser's protocol socket and ends the browser (killed after 10 s)."""
+    try:
+        socket.close()
+    except Exception:
+        pass
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def _bidi_value(remote):
