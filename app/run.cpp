@@ -393,6 +393,10 @@ class Launch final : public GameRun {
     scriptHooks_ = hooks;
     if (!scriptHooks_.setNetwork)
       scriptHooks_.setNetwork = [this](bool reachable) { return services_->SetNetwork(reachable); };
+    if (backends_.window && !scriptHooks_.screenshot)
+      scriptHooks_.screenshot = [this](const std::string& file) {
+        return backends_.window->SaveScreenshot(*world_, file);
+      };
     // What the world logged while it was made (a preference file moved aside) comes first.
     for (const auto& line : world.log().Lines())
       LogTo(err_, options_.verbose, line.level, line.text);

@@ -87,6 +87,7 @@ const std::map<std::string, StepShape, std::less<>>& Shapes() {
       {"move", {Kind::Move, "finger", true}},
       {"release", {Kind::Release, nullptr}},
       {"back_down", {Kind::BackDown, nullptr}},
+      {"screenshot", {Kind::Screenshot, nullptr}},
   };
   return shapes;
 }
@@ -197,6 +198,8 @@ std::string ReadStep(const nlohmann::json& entry, engine::Vector2 screen, Script
       if (!v.is_boolean()) return "\"back_down\" is true or false";
       step.down = v.get<bool>();
       return {};
+    case Kind::Screenshot:
+      return Name(v, action, step.name);
     case Kind::SetBackground:
       break;
   }
@@ -438,6 +441,10 @@ std::unique_ptr<ScriptPlayer::StepRoutine> ScriptPlayer::Begin(const ScriptStep&
       return nullptr;
     case Kind::SetBackground:
       world().SetApplicationPaused(step.down);
+      return nullptr;
+    case Kind::Screenshot:
+      if (hooks_.screenshot)
+        if (auto problem = hooks_.screenshot(step.name); !problem.empty()) Fail(problem);
       return nullptr;
   }
   return nullptr;

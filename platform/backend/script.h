@@ -14,6 +14,7 @@
 //   {"fingers": N, "for": S}        hold N fingers (1 to 10) round the screen centre, then lift
 //   {"network": true|false}         switch the device's network reachability
 //   {"background": S}               the app goes to the background for S real seconds and back
+//   {"screenshot": FILE}            save what the window shows as a PNG in FILE (no window: none)
 // A recording of a person's play uses the low-level steps, which take no frame of their own:
 // they set the input of the coming frame, and the waits between them make the frames.
 //   {"press": [X, Y], "finger": N}  finger N (0 to 9, default 0) goes down at the point
@@ -89,12 +90,13 @@ struct ScriptStep {
     Move,
     Release,
     BackDown,
-    SetBackground
+    SetBackground,
+    Screenshot
   };
   Kind kind = Kind::Wait;
   int number = 0;          // 1-based position in the script
   std::string text;        // the step as written, for messages (a long one cut short)
-  std::string name;        // tap, tap_if, drag (from), until_scene (the scene)
+  std::string name;        // tap, tap_if, drag (from), until_scene (the scene), screenshot (file)
   std::string to;          // drag
   double seconds = 0;      // wait, wait_real, until_scene (time-out), fingers (for), background
   int fingers = 0;         // fingers
@@ -129,6 +131,9 @@ struct ScriptHooks {
   // Switches the device's network reachability; returns false when the switch failed.
   // Empty when the program has no device simulation.
   std::function<bool(bool reachable)> setNetwork;
+  // Saves what the window shows as a PNG; returns what went wrong, or an empty text. Empty
+  // when there is no window: a screenshot step then takes no picture and the script goes on.
+  std::function<std::string(const std::string& file)> screenshot;
 };
 
 // Plays a script: call BeforeFrame before every World::Frame. It sets the backend's input (its

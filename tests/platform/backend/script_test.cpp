@@ -429,6 +429,25 @@ TEST_F(ScriptTest, NetworkGoesThroughTheDeviceHook) {
   EXPECT_NE(status.message.find("did not switch"), std::string::npos);
 }
 
+TEST_F(ScriptTest, AScreenshotGoesToTheWindowAndWithoutOneTakesNoPicture) {
+  EXPECT_TRUE(tw.RunScript(json::parse(R"([{"screenshot": "a.png"}, {"wait": 0}])")).done());
+
+  std::vector<std::string> taken;
+  backend::ScriptHooks hooks;
+  hooks.screenshot = [&](const std::string& file) {
+    taken.push_back(file);
+    return file == "full.png" ? std::string("the disk is full") : std::string();
+  };
+  EXPECT_TRUE(tw.RunScript(json::parse(R"([{"screenshot": "a.png"}])"), hooks).done());
+  const auto status = tw.RunScript(json::parse(R"([{"screenshot": "full.png"}])"), hooks);
+  ASSERT_TRUE(status.failed());
+  EXPECT_NE(status.message.find(R"(step 1 {"screenshot":"full.png"}: the disk is full)"),
+            std::string::npos)
+      << status.message;
+  EXPECT_EQ(taken, (std::vector<std::string>{"a.png", "full.png"}));
+  EXPECT_THROW(Script::Parse(json::parse(R"([{"screenshot": 3}])")), backend::ScriptError);
+}
+
 TEST_F(ScriptTest, BackgroundPausesTheAppForTheTimeAndBringsItBack) {
   ASSERT_TRUE(tw.RunScript(json::parse(R"([{"background": 3}])")).done());
   const Probe& box = ProbeOf("Box");
