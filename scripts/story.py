@@ -53,6 +53,9 @@ def build_script(shots_dir):
                 shot("%s %s%s" % (scene, "first" if first else "then", " " + action + target))
                 first = False
             if "until_scene" in step and scene != "Startup":
+                # What the last step did, once it has played out (the loading scene that
+                # follows stays 3.1 s, so the wait never misses it).
+                steps.append({"wait": 1.2})
                 shot(scene + " done")
             steps.append(step)
     # Back home: the finished cake is in the album.
