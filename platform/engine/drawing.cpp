@@ -40,8 +40,8 @@ DrawingPart::Shape ParseShape(const nlohmann::json& j) {
   throw DrawingError("\"shape\" is one of \"rect\", \"roundrect\", \"circle\", \"ellipse\"");
 }
 
-Rect ParseBox(const nlohmann::json& j) {
-  const char* form = "\"box\" is [x, y, width, height] in the sprite's pixels";
+Rect ParseBox(const nlohmann::json& j, const std::string& member = "box") {
+  const std::string form = "\"" + member + "\" is [x, y, width, height] in the sprite's pixels";
   if (!j.is_array() || j.size() != 4) throw DrawingError(form);
   std::array<float, 4> v{};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -50,7 +50,7 @@ Rect ParseBox(const nlohmann::json& j) {
   }
   const auto side = static_cast<float>(kMaxLayerSide);
   if (v[2] <= 0 || v[3] <= 0 || v[2] > side || v[3] > side)
-    throw DrawingError("\"box\": width and height are above 0 and at most " +
+    throw DrawingError("\"" + member + "\": width and height are above 0 and at most " +
                        std::to_string(kMaxLayerSide) + " pixels");
   return {v[0], v[1], v[2], v[3]};
 }
@@ -107,6 +107,8 @@ DrawingLayer ParseLayer(const nlohmann::json& j, Vector2 pictureSize) {
           std::abs(value.get<float>()) > 360)
         throw DrawingError("\"rotate\" is a number of degrees from -360 to 360");
       layer.rotate = value.get<float>();
+    } else if (key == "clip") {
+      layer.clip = ParseBox(value, "clip");
     } else if (key == "layers") {
       throw DrawingError("layers do not nest: a layer has no \"layers\"");
     } else {

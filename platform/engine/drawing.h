@@ -13,6 +13,8 @@
 // A layer has the members above but "layers", and its own place:
 //   "box": [x, y, w, h]   in the sprite's pixels from its top-left corner (default: all of it)
 //   "rotate": DEGREES     clockwise about the box's centre, -360..360 (default 0)
+//   "clip": [x, y, w, h]  only what falls inside this box shows (default: all of it): a
+//                         circle clipped below a line is a bowl's batter, above it a cap
 // A layer draws its shape only when it names "shape" or "color", so a layer with only an
 // emoji draws just the emoji; a drawing with layers follows the same rule for its own shape.
 #pragma once
@@ -51,6 +53,7 @@ struct DrawingPart {
 struct DrawingLayer : DrawingPart {
   std::optional<Rect> box;  // none: the whole picture
   float rotate = 0;         // degrees, clockwise on the picture
+  std::optional<Rect> clip;  // none: the layer is not cut
   // The layer's box in a picture of this size.
   Rect BoxIn(int width, int height) const;
 };

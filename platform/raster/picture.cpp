@@ -88,35 +88,45 @@ void DrawDrawing(Pixmap& dst, const engine::Drawing& drawing, int w, int h, cons
   PartPictures& pictures = parts ? *parts : own;
   // A part that is more than a shape upright is made as a picture of its own and laid on (a row
   // of the same decoration, four chocolates, two sparkles, is one picture laid in each place).
-  const auto layPart = [&](const engine::DrawingPart& what, const engine::Rect& at, float rotate) {
+  const auto layPart = [&](const engine::DrawingPart& what, const engine::Rect& at, float rotate,
+                           const Bounds& within) {
     // Wholly outside what is drawn here (another band of a taller picture): nothing to make.
     const float turn = rotate * engine::math::kDeg2Rad;
     const float halfW = (std::abs(at.width * std::cos(turn)) + std::abs(at.height * std::sin(turn))) / 2;
     const float halfH = (std::abs(at.width * std::sin(turn)) + std::abs(at.height * std::cos(turn))) / 2;
     const engine::Vector2 mid = at.center();
-    if (mid.y + halfH <= static_cast<float>(std::max(0, clip.top)) ||
-        mid.y - halfH >= static_cast<float>(std::min(dst.height(), clip.bottom)) ||
-        mid.x + halfW <= static_cast<float>(std::max(0, clip.left)) ||
-        mid.x - halfW >= static_cast<float>(std::min(dst.width(), clip.right)))
+    if (mid.y + halfH <= static_cast<float>(std::max(0, within.top)) ||
+        mid.y - halfH >= static_cast<float>(std::min(dst.height(), within.bottom)) ||
+        mid.x + halfW <= static_cast<float>(std::max(0, within.left)) ||
+        mid.x - halfW >= static_cast<float>(std::min(dst.width(), within.right)))
       return;
     const Pixmap& part =
         pictures.Of(what, PictureSide(at.width), PictureSide(at.height), scale, glyphs, log);
-    dst.DrawTurned(part, at, rotate, clip);
+    dst.DrawTurned(part, at, rotate, within);
   };
   if (drawing.drawsShape) DrawShapeInto(dst, Scaled(drawing, scale), box, clip);
   if (!drawing.emoji.empty() || !drawing.text.empty()) {
     engine::DrawingPart marks = drawing;
     marks.drawsShape = false;
-    layPart(marks, box, 0);
+    layPart(marks, box, 0, clip);
   }
   for (const auto& layer : drawing.layers) {
     const engine::Rect in = layer.BoxIn(w, h);
     const engine::Rect at{box.x + in.x * sx, box.y + in.y * sy, in.width * sx, in.height * sy};
+    Bounds within = clip;
+    if (layer.clip) {
+      const engine::Rect& c = *layer.clip;
+      within = {std::max(clip.left, whole(box.x + c.x * sx)),
+                std::max(clip.top, whole(box.y + c.y * sy)),
+                std::min(clip.right, whole(box.x + (c.x + c.width) * sx)),
+                std::min(clip.bottom, whole(box.y + (c.y + c.height) * sy))};
+      if (within.left >= within.right || within.top >= within.bottom) continue;
+    }
     if (layer.rotate == 0 && layer.emoji.empty() && layer.text.empty()) {
-      if (layer.drawsShape) DrawShapeInto(dst, Scaled(layer, scale), at, clip);
+      if (layer.drawsShape) DrawShapeInto(dst, Scaled(layer, scale), at, within);
       continue;
     }
-    layPart(layer, at, layer.rotate);
+    layPart(layer, at, layer.rotate, within);
   }
 }
 

@@ -240,6 +240,30 @@ TEST(DrawShape, FillOutlineAndEdgesAreTheSameOnBothSides) {
   }
 }
 
+// A clipped layer shows only inside its clip, at any size the drawing is made at: a circle cut
+// below its middle is a bowl's batter, the same circle cut above it a cap.
+TEST(DrawShape, AClippedLayerShowsOnlyInsideItsClip) {
+  const auto drawing = engine::ParseDrawing(nlohmann::json::parse(R"({"layers": [
+    {"shape": "circle", "color": "#ff0000", "clip": [0, 50, 100, 50]},
+    {"shape": "circle", "color": "#0000ff", "box": [20, 0, 60, 60], "clip": [0, 0, 100, 30]}]})"),
+                                            {100, 100});
+  engine::Log log;
+  raster::FontGlyphs glyphs;
+  for (const int side : {100, 250}) {
+    SCOPED_TRACE(side);
+    raster::Pixmap p(side, side);
+    const auto s = static_cast<float>(side);
+    raster::DrawDrawing(p, drawing, 100, 100, {0, 0, s, s}, glyphs, log);
+    const auto at = [&](float x, float y) {
+      return p.ColorAt(static_cast<int>(x * s), static_cast<int>(y * s));
+    };
+    EXPECT_GT(at(0.5f, 0.75f).r, 0.99f);  // the lower half of the red circle
+    EXPECT_EQ(at(0.5f, 0.45f).a, 0);      // its upper half is cut off
+    EXPECT_GT(at(0.5f, 0.15f).b, 0.99f);  // the blue cap
+    EXPECT_EQ(at(0.5f, 0.40f).a, 0);      // the rest of the blue circle is cut off
+  }
+}
+
 // Drawn unscaled on whole pixels, each source pixel is laid over the one beneath it; half a
 // pixel off, the same picture is spread over its neighbours.
 TEST(DrawScaled, UnscaledOnWholePixelsLaysEachPixelOver) {
