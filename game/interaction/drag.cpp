@@ -82,6 +82,10 @@ void Drag::OnMouseDown() {
   if (PointerWorldPoint(world(), screenPoint.z, pointer)) offset = transform().position() - pointer;
   world().SetCursorVisible(true);
   ActionDownEvent.Raise();
+  // Taken mid-slide, the thing stays under the finger: its slide ends here.
+  if (engine::Vector3 end; world().tweens().TakeOffSlide(gameObject(), end) ||
+                           world().secondTweens().TakeOffSlide(gameObject(), end))
+    slideEnd_ = end;
   GameManagerState* memory = DragMemory(*this);
   if (memory) memory->is_old_position = transform().position();
   Lift();
@@ -125,7 +129,14 @@ void Drag::OnMouseUp() {
   world().SetCursorVisible(true);
   ActionUpEvent.Raise();
   GameManagerState* memory = DragMemory(*this);
-  if (memory) transform().SetPosition(memory->is_old_position);
+  if (slideEnd_) {
+    // Taken from a slide and let go off its target: it slides on to its place.
+    world().tweens().MoveLocal(gameObject(), *slideEnd_,
+                               {.duration = kSlideOnSeconds, .ease = engine::Ease::EaseOutQuad});
+    slideEnd_.reset();
+  } else if (memory) {
+    transform().SetPosition(memory->is_old_position);
+  }
   if (ChangesCollider()) SetBox(box_center, box_size);
   auto& tweens = world().tweens();
   if (HasScaleScript(gameObject())) tweens.Resume(gameObject());

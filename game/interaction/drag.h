@@ -3,6 +3,7 @@
 // step then takes the object over (usually by destroying its Drag).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ class ParticleSystem;
 namespace game {
 
 // The general draggable: lifted while held, with its held collider box, scale, sorting layer
-// and hint switches; back where it was picked up, and undone, when released.
+// and hint switches; back where it was picked up, and undone, when released. A thing taken
+// while it slides in (the whisk coming to the bowl) leaves its slide for the finger and,
+// let go off its target, slides on to where the slide was taking it.
 class Drag : public engine::Component {
  public:
   // Raised at press, at each drag step and at release.
@@ -50,6 +53,7 @@ class Drag : public engine::Component {
   engine::Ref<engine::GameObject> Indicator;
 
   static constexpr float kLift = 0.3f;
+  static constexpr float kSlideOnSeconds = 0.35f;
 
   void OnMouseDown() override;
   void OnMouseDrag() override;
@@ -61,6 +65,8 @@ class Drag : public engine::Component {
   void SetBox(engine::Vector2 center, engine::Vector2 size);
   void Lift();
 
+  // Where the slide that a press interrupted was taking the object (local position).
+  std::optional<engine::Vector3> slideEnd_;
   // Only its depth is used: the screen depth of every screen-to-world conversion.
   engine::Vector3 screenPoint;
   engine::Vector3 offset;

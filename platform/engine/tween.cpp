@@ -300,6 +300,34 @@ void Tweens::Stop(GameObject& object) {
     if (!t.dead && t.object == &object) StopTween(t);
 }
 
+bool Tweens::TakeOffSlide(GameObject& object, Vector3& localEnd) {
+  Vector3 end = object.transform().localPosition;
+  bool sliding = false;
+  for (auto& t : tweens_) {
+    if (t.dead || t.object != &object || t.options.loop != LoopType::None) continue;
+    switch (t.op) {
+      case Op::MoveX:
+        end.x = t.to.x;
+        break;
+      case Op::MoveY:
+        end.y = t.to.y;
+        break;
+      case Op::MoveZ:
+        end.z = t.to.z;
+        break;
+      case Op::MoveLocal:
+        end = t.to;
+        break;
+      default:
+        continue;
+    }
+    StopTween(t);
+    sliding = true;
+  }
+  if (sliding) localEnd = end;
+  return sliding;
+}
+
 int Tweens::Count(const GameObject& object) const {
   int n = 0;
   for (const auto& t : tweens_)

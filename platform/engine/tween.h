@@ -203,6 +203,12 @@ class Tweens {
   void Pause(GameObject& object);
   void Resume(GameObject& object);
   void Stop(GameObject& object);
+  // Takes the object off the tweens that move its local position (a slide; a ping-pong or
+  // looping move is not one), ending them where they are without callbacks, and gives the
+  // local position they were taking it to. False, and nothing stopped, when none moved it. A
+  // finger that takes a sliding thing uses it: the slide ends under the finger, and its end is
+  // where the thing goes on to when it is let go.
+  bool TakeOffSlide(GameObject& object, Vector3& localEnd);
   // Counts paused tweens too, and a tween whose completion callbacks are still to run.
   bool IsTweening(const GameObject& object) const { return Count(object) > 0; }
   int Count(const GameObject& object) const;

@@ -192,6 +192,28 @@ TEST_F(TweenWorld, OneCoordinateTweenLeavesTheOthersToTheGame) {
   EXPECT_TRUE(Exactly(o.transform().localPosition, {4, 9, 0}));
 }
 
+// A finger taking a sliding thing ends its slide where it is and learns where it was going;
+// a pulse or a ping-pong is no slide, and stays.
+TEST_F(TweenWorld, TakingASlideOffEndsItAndGivesItsEnd) {
+  auto& whisk = Make("whisk", {12, 2, 0});
+  tweens().MoveLocalX(whisk, 3, {.duration = 1});
+  tweens().ScaleTo(whisk, {1.1f, 1.1f, 1}, {.duration = 0.6f, .loop = engine::LoopType::PingPong});
+  tw.Step(30);
+  const Vector3 midway = whisk.transform().localPosition;
+  Vector3 end;
+  ASSERT_TRUE(tweens().TakeOffSlide(whisk, end));
+  EXPECT_TRUE(Exactly(end, {3, 2, 0}));
+  tw.Step(30);
+  EXPECT_TRUE(Exactly(whisk.transform().localPosition, midway));  // the slide is over
+  EXPECT_EQ(tweens().Count(whisk), 1);                            // the pulse goes on
+  EXPECT_FALSE(tweens().TakeOffSlide(whisk, end));
+
+  auto& swing = Make("swing");
+  tweens().MoveLocalY(swing, 1, {.duration = 1, .loop = engine::LoopType::PingPong});
+  EXPECT_FALSE(tweens().TakeOffSlide(swing, end));
+  EXPECT_EQ(tweens().Count(swing), 1);
+}
+
 TEST_F(TweenWorld, DelayCountsGameTimeAndStartValuesAreTakenWhenItEnds) {
   auto& o = Make("egg", {0, 0, 0});
   tweens().MoveLocalX(o, 1, {.duration = 0.5f, .delay = 0.5f});
