@@ -36,16 +36,15 @@ struct Place {
   float x, y, scale;
 };
 constexpr float kCakeScale = 1.2f, kBoxScale = 0.9f;
-constexpr float kCakeX = 250, kCakeBase = 338;  // the packing group's origin
+constexpr float kCakeX = 250, kCakeY = 332;  // where the cake stands
 constexpr Place Where(Part part) {
   switch (part) {
+    // The decoration draws its four layers on one picture of the cake, in register.
     case Part::Cake:
     case Part::Shape:
-      return {kCakeX, kCakeBase + 7.2f * kCakeScale, kCakeScale};
     case Part::Cream:
-      return {kCakeX, kCakeBase - 111.6f * kCakeScale, kCakeScale};
     case Part::Decoration:
-      return {kCakeX, kCakeBase - 144.0f * kCakeScale, kCakeScale};
+      return {kCakeX, kCakeY, kCakeScale};
     case Part::Box:
       return {715, 280, kBoxScale};
     case Part::FirstItem:

@@ -3,6 +3,7 @@
 
 #include "game/interaction/drag.h"
 #include "game/interaction/event_fun.h"
+#include "game/interaction/hint_hand.h"
 #include "game/interaction/money_transfer.h"
 #include "game/interaction/trigger_script.h"
 #include "game/interaction/utilities.h"
@@ -17,6 +18,7 @@
 namespace game {
 
 void RegisterInteractionTypes(engine::Registry& registry) {
+  RegisterHintHand(registry);
   registry.Add<Drag>("Drag")
       .Field("box_center", &Drag::box_center)
       .Field("box_size", &Drag::box_size)

@@ -1,6 +1,7 @@
 // Registration of the baking scenes' controllers.
 #include "game/kitchen/types.h"
 
+#include "game/kitchen/marks.h"
 #include "game/kitchen/scene1.h"
 #include "game/kitchen/scene2.h"
 #include "game/kitchen/scene3.h"
@@ -22,6 +23,7 @@ void RegisterKitchenTypes(engine::Registry& registry) {
   RegisterScene6(registry);
   RegisterScene7(registry);
   RegisterScene8(registry);
+  RegisterMarks(registry);
 }
 
 }  // namespace game

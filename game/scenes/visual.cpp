@@ -175,6 +175,19 @@ void btnhandling::btn_click(bool flag) {
     if (button) button->interactable = flag;
 }
 
+void ShownWhileBusy::LateUpdate() {
+  bool busy = false;
+  for (const auto& button : buttons)
+    if (const auto* b = button.get(); b && b->gameObject().activeInHierarchy() && !b->interactable)
+      busy = true;
+  if (auto* object = shown.get(); object && object->activeSelf() != busy) object->SetActive(busy);
+}
+
+void ShownWhileBusy::CheckSetup(std::vector<std::string>& problems) const {
+  if (!shown) problems.push_back("shown is not set: nothing would show");
+  if (buttons.empty()) problems.push_back("buttons is empty: it would never show");
+}
+
 void EventSystemEnabler::OnEnable() {
   auto* own = GetComponent<engine::EventSystem>();
   auto* module = GetComponent<engine::InputModule>();
@@ -216,6 +229,9 @@ void RegisterVisualTypes(engine::Registry& registry) {
       .Field("Object", &BtnActive::Object)
       .Field("Indicator", &BtnActive::Indicator)
       .Op("BtnActiveFun", &BtnActive::BtnActiveFun);
+  registry.Add<ShownWhileBusy>("ShownWhileBusy")
+      .Field("buttons", &ShownWhileBusy::buttons)
+      .Field("shown", &ShownWhileBusy::shown);
   registry.Add<btnhandling>("btnhandling")
       .Field("listofbtn", &btnhandling::listofbtn)
       .Op("btn_click", &btnhandling::btn_click);

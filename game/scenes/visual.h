@@ -1,6 +1,7 @@
 // Small visual components that designers attach to objects in any scene: screen adaptation,
 // pulsing, wobbling, spinning, facing the camera, leaning towards the pointer, scrolling
-// pictures, button groups and the one input event system.
+// pictures, button groups, a control shown while a machine is busy, and the one input event
+// system.
 #pragma once
 
 #include <array>
@@ -118,6 +119,17 @@ class btnhandling : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Button>> listofbtn;
   void btn_click(bool flag);
+};
+
+// Shows an object while any of a group of buttons waits, shown but not taking taps (the
+// options while a machine works): a control that belongs to that moment only, such as the
+// one that raises the machine at once.
+class ShownWhileBusy : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::Button>> buttons;
+  engine::Ref<engine::GameObject> shown;
+  void LateUpdate() override;
+  void CheckSetup(std::vector<std::string>& problems) const override;
 };
 
 // Keeps one input event system in charge: a scene loaded while another is current switches

@@ -2,6 +2,8 @@
 #include "platform/backend/scene_check.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/asset_check.h"
@@ -10,6 +12,9 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 
 namespace backend {
@@ -67,6 +72,90 @@ void CheckComponents(const engine::Instantiation& made, const std::string& where
   }
 }
 
+// The screen rectangle of a UI element as its canvas lays it out: through its parents' rect
+// transforms up to the outermost canvas, which fills the screen. An element with no canvas
+// above it (a prefab's panel, made into a canvas at run time) is laid out on the screen too.
+engine::Rect UiRect(const engine::GameObject& object, const engine::Rect& screen) {
+  const engine::Canvas* root = nullptr;
+  for (const engine::GameObject* o = &object; o; o = o->parent())
+    if (const auto* c = o->GetComponent<engine::Canvas>()) root = c;
+  const float scale = root ? root->scaleFactor() : 1;
+  const auto rectOf = [&](const auto& self, const engine::GameObject& o) -> engine::Rect {
+    if (root && &o == &root->gameObject()) return screen;
+    const engine::Rect parent = o.parent() ? self(self, *o.parent()) : screen;
+    const auto* rt = o.GetComponent<engine::RectTransform>();
+    return rt ? rt->LayoutIn(parent, scale) : parent;
+  };
+  return rectOf(rectOf, object);
+}
+
+std::string Pixels(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(v));
+  return text;
+}
+
+// What is wrong with where a touch target lies, or an empty text. A target wholly off the
+// screen waits off-stage for a slide to bring it in (a next button, a tool) and is left be;
+// one the screen's edge cuts, or one reaching into the banner's strip, a finger would miss.
+std::string ReachProblem(const engine::Rect& r, const engine::Rect& screen, float strip) {
+  constexpr float kSlack = 0.5f;  // rounding of the layout
+  const bool wholelyOff = r.x + r.width <= screen.x || r.x >= screen.x + screen.width ||
+                          r.y + r.height <= screen.y || r.y >= screen.y + screen.height;
+  if (wholelyOff) return {};
+  if (r.x < screen.x - kSlack)
+    return "runs off the left edge of the screen (its left side is at x " + Pixels(r.x) + ")";
+  if (r.x + r.width > screen.x + screen.width + kSlack)
+    return "runs off the right edge of the screen (it reaches x " + Pixels(r.x + r.width) +
+           " of " + Pixels(screen.width) + ")";
+  if (r.y + r.height > screen.y + screen.height + kSlack)
+    return "runs off the top of the screen (it reaches y " + Pixels(r.y + r.height) + " of " +
+           Pixels(screen.height) + ")";
+  if (r.y < screen.y + strip - kSlack)
+    return "reaches into the banner's strip at the bottom of the screen (its lowest point is " +
+           Pixels(r.y - screen.y) + " px from the bottom; the strip is " + Pixels(strip) +
+           " px high)";
+  return {};
+}
+
+// Every button, draggable and drop target (every UI button and every collider) must lie
+// where a finger reaches it: on the screen, above the banner's strip at the bottom. Places
+// are read as the document sets them, at the project's screen size, colliders through the
+// document's main camera (a document without one, a prefab, has its colliders placed by the
+// scene that uses it).
+void CheckReach(engine::World& world, const engine::Instantiation& made, const std::string& where,
+                std::vector<std::string>& problems) {
+  const engine::Vector2 size = world.backend().ScreenSize();
+  const engine::Rect screen{0, 0, size.x, size.y};
+  const float strip = world.resources().settings().bannerStrip;
+  const engine::Camera* camera = nullptr;
+  for (const auto* o : made.created)
+    if (const auto* c = o->GetComponent<engine::Camera>(); c && o->CompareTag("MainCamera")) {
+      camera = c;
+      break;
+    }
+  for (std::size_t i = 0; i < made.created.size(); ++i) {
+    const engine::GameObject& object = *made.created[i];
+    const std::string id = i < made.ids.size() ? made.ids[i] : object.name();
+    const auto report = [&](const char* what, const engine::Rect& r) {
+      if (const std::string problem = ReachProblem(r, screen, strip); !problem.empty())
+        problems.push_back(where + ": object \"" + id + "\" (" + object.name() + "), " + what +
+                           ": a touch target that " + problem);
+    };
+    if (object.GetComponent<engine::Button>()) report("button", UiRect(object, screen));
+    if (!camera) continue;
+    for (const auto& component : object.components()) {
+      const auto* collider = dynamic_cast<const engine::Collider*>(component.get());
+      if (!collider) continue;
+      const engine::Rect w = collider->worldBounds();
+      const engine::Vector3 a = camera->WorldToScreenPoint({w.x, w.y, 0});
+      const engine::Vector3 b = camera->WorldToScreenPoint({w.x + w.width, w.y + w.height, 0});
+      report(std::string(component->typeName()).c_str(),
+             {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    }
+  }
+}
+
 // Builds one document detached (no component runs), keeps its problems, then frees it.
 void Check(engine::World& world, const nlohmann::json& document, const std::string& where,
            const CheckScope& scope, std::vector<std::string>& problems) {
@@ -79,6 +168,7 @@ void Check(engine::World& world, const nlohmann::json& document, const std::stri
   }
   problems.insert(problems.end(), made.errors.begin(), made.errors.end());
   CheckComponents(made, where, scope, problems);
+  CheckReach(world, made, where, problems);
   world.DiscardDetached(made.created);
 }
 

@@ -191,6 +191,14 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
       for (const auto& s : layers) settings_.sortingLayers.push_back(s.get<std::string>());
     }
     if (project.contains("screen")) settings_.screenSize = ReadScreen(project["screen"]);
+    if (project.contains("bannerStrip")) {
+      const auto& strip = project["bannerStrip"];
+      if (!strip.is_number_integer() || strip.get<std::int64_t>() < 0 ||
+          strip.get<std::int64_t>() > static_cast<std::int64_t>(settings_.screenSize.y))
+        throw AssetError("\"bannerStrip\" must be a whole number of pixels from 0 to the "
+                         "screen's height");
+      settings_.bannerStrip = strip.get<float>();
+    }
   } catch (const nlohmann::json::exception& e) {
     throw AssetError(projectFile.string() + ": " + e.what());
   } catch (const AssetError& e) {

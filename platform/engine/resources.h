@@ -81,6 +81,9 @@ struct ProjectSettings {
   std::vector<std::string> buildList;  // scene names, in build order
   std::vector<std::string> sortingLayers{"Default"};
   Vector2 screenSize{1280, 720};  // headless screen, in pixels
+  // The strip at the bottom of the screen that a banner ad covers, in pixels of the screen
+  // above: nothing a player taps, drags, drops on or must see lies there.
+  float bannerStrip = 0;
 };
 
 class Resources {

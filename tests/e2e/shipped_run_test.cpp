@@ -159,7 +159,7 @@ TEST(ShippedRun, TheSceneCheckCatchesSlipsThatWouldOnlyShowInPlay) {
     const char* expected;  // part of a line the check prints
   };
   const std::vector<Slip> slips = {
-      {"scenes/Selection.json",
+      {"scenes/Scene2.json",
        in("nxt_btn", set("SceneName", ""),
           [](const json& c) { return c.value("SceneName", "") != "HomePage"; }),
        "component nxt_btn: SceneName is empty"},
@@ -201,6 +201,13 @@ TEST(ShippedRun, TheSceneCheckCatchesSlipsThatWouldOnlyShowInPlay) {
          d["objects"][0]["position"] = {1e39, 0, 0};
        },
        R"(: "position": number out of range)"},
+      // The cake to pack, moved down into the banner's strip: a finger would miss it.
+      {"scenes/Scene7.json",
+       [](json& d) {
+         for (auto& object : d["objects"])
+           if (object["id"] == "cakeGroup") object["position"] = {-5.7, -4.4, 0};
+       },
+       R"(scene Scene7: object "cakeGroup" (PackCake), BoxCollider: a touch target that reaches into the banner's strip at the bottom of the screen)"},
   };
   for (const auto& slip : slips) {
     SCOPED_TRACE(std::string(slip.file) + ", expecting: " + slip.expected);

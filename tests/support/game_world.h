@@ -7,6 +7,10 @@
 // built once for each floor), the whole program's for the tests that run it.
 #pragma once
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "tests/support/harness.h"
@@ -34,5 +38,13 @@ inline TestWorldOptions GameWorldOptions(TestWorldOptions options = {}) {
 // The same on the simulated services (serviced_world.h): every launch is a fresh program.
 ServicedWorldOptions GameServicedOptions();
 ServicedWorldOptions GameServicedOptions(ServicedWorldOptions options);
+
+// The shipped walkthrough of `scene`: the taps and drags --autoplay plays there.
+inline nlohmann::json ShippedWalkthrough(const std::string& scene) {
+  std::ifstream in(std::string(DOVRENNA_SOURCE_ASSETS) + "/walkthroughs/" + scene + ".json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return nlohmann::json::parse(text.str());
+}
 
 }  // namespace testing_support

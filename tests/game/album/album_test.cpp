@@ -112,10 +112,10 @@ TEST(Album, AWholeRunAddsOnePictureOfTheFinishedCake) {
     std::vector<engine::Color> colours;
   };
   const std::vector<Place> places{
-      // Below the cake's cream band and above its rim: the cake's own colour.
-      {"cake", Part::Cake, {340, 230}, {170, 205}, ColoursOf(assets, "Scene6Cake", false, false)},
-      // The lower half of the cream's first dollop, under no decoration.
-      {"cream", Part::Cream, {360, 100}, {45, 90}, ColoursOf(assets, "Scene6Cream", true, false)},
+      // The foot of the cake's side, left of its fruit: the cake's own colour.
+      {"cake", Part::Cake, {360, 320}, {40, 275}, ColoursOf(assets, "Scene6Cake", true, false)},
+      // The lower half of the cream's first dollop on the rim, under no decoration.
+      {"cream", Part::Cream, {360, 320}, {54, 192}, ColoursOf(assets, "Scene6Cream", true, false)},
       // The box's upper left field, beside the ribbon.
       {"box", Part::Box, {420, 340}, {60, 100}, ColoursOf(assets, "Scene7Box4_", false, false)},
       // The rings of the two gifts.

@@ -27,10 +27,7 @@ namespace {
 using json = nlohmann::json;
 
 json Walkthrough(const std::string& scene) {
-  std::ifstream in(std::string(DOVRENNA_SOURCE_ASSETS) + "/walkthroughs/" + scene + ".json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return json::parse(text.str());
+  return testing_support::ShippedWalkthrough(scene);
 }
 
 class ShippedKitchen : public ::testing::Test {

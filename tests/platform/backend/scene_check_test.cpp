@@ -126,6 +126,44 @@ TEST(SceneCheck, EveryProblemOfEveryDocumentIsOneLine) {
   EXPECT_EQ(Mixer::awakes, 0);
 }
 
+// A finger must reach every button and collider: each that the screen's edge cuts, or that
+// reaches into the banner's strip, is a line naming it; one waiting wholly off-stage is not.
+TEST(SceneCheck, TouchTargetsLieOnTheScreenAboveTheBannerStrip) {
+  testing_support::TempFolder assets;
+  const auto& root = assets.path();
+  Write(root / "project.json",
+        R"({"scenes": ["Shop"], "screen": [1280, 720], "bannerStrip": 50})");
+  // The camera shows 100 pixels a unit: y from -3.6 to 3.6, the strip below -3.1.
+  Write(root / "scenes/Shop.json", R"({"objects": [
+    {"id": "camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "orthographicSize": 3.6}]},
+    {"id": "canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]},
+    {"id": "low", "parent": "canvas", "components": [
+      {"type": "RectTransform", "anchoredPosition": [0, -280], "sizeDelta": [150, 150]},
+      {"type": "Button"}]},
+    {"id": "high", "parent": "canvas", "components": [
+      {"type": "RectTransform", "anchoredPosition": [0, -210], "sizeDelta": [150, 150]},
+      {"type": "Button"}]},
+    {"id": "wide", "parent": "canvas", "components": [
+      {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "anchoredPosition": [-40, -100], "sizeDelta": [150, 150]},
+      {"type": "Button"}]},
+    {"id": "waiting", "parent": "canvas", "position": [1000, 0, 0], "components": [
+      {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Button"}]},
+    {"id": "tray", "position": [2, -2.9, 0], "components": [
+      {"type": "BoxCollider", "size": [1.5, 1.5, 0], "enabled": false}]},
+    {"id": "bowl", "position": [-2, -1, 0], "components": [{"type": "BoxCollider", "size": [1.5, 1.5, 0]}]},
+    {"id": "whisk", "position": [12, 0, 0], "components": [{"type": "BoxCollider", "size": [1.5, 1.5, 0]}]}]})");
+  engine::Registry registry;
+  engine::Resources resources(root);
+  const auto problems = backend::CheckScenes(registry, resources);
+  const std::vector<std::string> expected = {
+      R"(scene Shop: object "low" (low), button: a touch target that reaches into the banner's strip at the bottom of the screen (its lowest point is 5 px from the bottom; the strip is 50 px high))",
+      R"(scene Shop: object "wide" (wide), button: a touch target that runs off the right edge of the screen (it reaches x 1315 of 1280))",
+      R"(scene Shop: object "tray" (tray), BoxCollider: a touch target that reaches into the banner's strip at the bottom of the screen (its lowest point is -5 px from the bottom; the strip is 50 px high))",
+  };
+  EXPECT_EQ(problems, expected) << Joined(problems);
+}
+
 TEST(SceneCheck, AProjectWithoutScenesIsAProblem) {
   testing_support::TempFolder assets;
   Write(assets.path() / "project.json", R"({"scenes": []})");

@@ -139,6 +139,9 @@ TEST_F(InputFiles, AProjectRefusesAScreenOrLayersThatMakeNoSense) {
       {R"("screen": [1280])", "\"screen\" must be"},
       {R"("sortingLayers": [])", "\"sortingLayers\" must be a list of at least one layer name"},
       {R"("sortingLayers": "Default")", "\"sortingLayers\" must be a list"},
+      {R"("bannerStrip": -1)", "\"bannerStrip\" must be a whole number of pixels"},
+      {R"("bannerStrip": 721)", "from 0 to the screen's height"},
+      {R"("bannerStrip": 49.5)", "\"bannerStrip\" must be"},
   };
   for (const auto& c : cases) {
     Write(root() / "project.json", std::string(R"({"scenes": ["Deep"], )") + c.members + "}");
