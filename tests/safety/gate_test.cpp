@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "platform/engine/ui.h"
+#include "platform/raster/font_glyphs.h"
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
 #include "screens/grown_ups_gate.h"
@@ -206,6 +208,60 @@ TEST_F(GateTest, ItsKeysAreChildSizedAndItCoversTheWholeScreen) {
     ++keys;
   }
   EXPECT_EQ(keys, 11);  // ten digits and the close button
+}
+
+// Whatever number it asks, the question fits its band in at most two lines of the game's type,
+// and no line of the gate (title, question, digits, "Not quite", keys, close) reaches another.
+TEST_F(GateTest, ItsLinesKeepToBandsOfTheirOwnAtAnyQuestionLength) {
+  tw().Tap("Link");
+  Gate();
+  auto& ui = tw()->ui();
+  std::vector<std::pair<std::string, engine::Rect>> parts;
+  for (const char* name : {"GateTitle", "GateQuestion", "GateEntry", "GateHint", "GateClose"})
+    parts.emplace_back(name, ui.ScreenRectOf(tw().Object(name)));
+  for (int key = 0; key <= 9; ++key)
+    parts.emplace_back("GateKey" + std::to_string(key),
+                       ui.ScreenRectOf(tw().Object("GateKey" + std::to_string(key))));
+  const engine::Rect card = ui.ScreenRectOf(tw().Object("GateCard"));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto& [name, r] = parts[i];
+    EXPECT_TRUE(r.x >= card.x && r.x + r.width <= card.x + card.width && r.y >= card.y &&
+                r.y + r.height <= card.y + card.height)
+        << name << " leaves the card";
+    for (std::size_t j = i + 1; j < parts.size(); ++j) {
+      const engine::Rect& o = parts[j].second;
+      const bool overlap = r.x < o.x + o.width && o.x < r.x + r.width && r.y < o.y + o.height &&
+                           o.y < r.y + r.height;
+      EXPECT_FALSE(overlap) << name << " and " << parts[j].first;
+    }
+  }
+  // The widest wording, laid out as the window wraps it: word by word within the band.
+  const auto& question = *tw().Object("GateQuestion").GetComponent<engine::Text>();
+  const engine::Rect band = parts[1].second;
+  ASSERT_GE(band.height, 2.4f * static_cast<float>(question.fontSize));
+  engine::Log log;
+  raster::FontGlyphs glyphs;
+  if (glyphs.WordsWidth("Tap", question.fontSize, log) <= 0) GTEST_SKIP() << "no font to measure with";
+  int most = 0;
+  for (int n = GrownUpsGate::kSmallest; n <= GrownUpsGate::kLargest; ++n) {
+    const std::string text = "Tap " + screens::NumberInWords(n);
+    int lines = 1;
+    std::string line;
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      const std::string word = text.substr(at, end - at);
+      const std::string wider = line.empty() ? word : line + " " + word;
+      if (!line.empty() && glyphs.WordsWidth(wider, question.fontSize, log) > band.width) {
+        ++lines;
+        line = word;
+      } else {
+        line = wider;
+      }
+      at = end + 1;
+    }
+    most = std::max(most, lines);
+  }
+  EXPECT_LE(most, 2);
 }
 
 TEST(GateWithoutPanel, AWorldThatCannotMakeThePanelLetsNothingThrough) {
