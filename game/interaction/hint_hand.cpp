@@ -1,10 +1,14 @@
 // The next step's pointing hand.
 #include "game/interaction/hint_hand.h"
 
+#include <algorithm>
+
 #include "game/state/game_manager_state.h"
+#include "platform/engine/backend.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/registry.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/world.h"
@@ -89,8 +93,20 @@ void HintHand::LateUpdate() {
   }
   const engine::Canvas* canvas = w.ui().CanvasOf(gameObject());
   const float scale = canvas ? canvas->scaleFactor() : 1;
-  if (auto* rect = GetComponent<engine::RectTransform>())
-    rect->anchoredPosition = {screen.x / scale + offset.x, screen.y / scale + offset.y};
+  if (auto* rect = GetComponent<engine::RectTransform>()) {
+    engine::Vector2 at{screen.x / scale + offset.x, screen.y / scale + offset.y};
+    // The whole hand, its tap included, stays on the screen and above the banner's strip: by
+    // a target low on the screen it rises over the target's lower half instead.
+    const auto& settings = w.resources().settings();
+    const engine::Vector2 size = w.backend().ScreenSize();
+    const float strip = settings.screenSize.y > 0
+                            ? settings.bannerStrip * size.y / settings.screenSize.y / scale
+                            : 0;
+    const engine::Vector2 half = rect->sizeDelta * 0.5f;
+    at.y = std::max(at.y, strip + half.y + kTapDip);
+    at.x = std::clamp(at.x, half.x, std::max(half.x, size.x / scale - half.x));
+    rect->anchoredPosition = at;
+  }
   Show(true);
 }
 

@@ -28,6 +28,8 @@ class HintHand : public engine::Component {
   // points at, so the finger comes from under the thing and never covers a face above it.
   engine::Vector2 offset{34, -62};
   float delay = 0.3f;  // seconds a target must be usable before the hand goes to it
+  // How far the hand's tap dips below its place, in canvas units (the prefab's animation).
+  static constexpr float kTapDip = 20;
 
   void Start() override;
   void LateUpdate() override;

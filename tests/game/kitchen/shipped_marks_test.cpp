@@ -152,6 +152,10 @@ TEST_F(KitchenMarks, TheHandMovesOnToTheArrowOrTickOnceAChoiceIsMade) {
     auto& hint = Hint();
     ASSERT_TRUE(tw().StepUntil([&] { return hint.pointing() != nullptr; }, 60 * 6));
     EXPECT_EQ(hint.pointing()->name(), c.first);
+    // However low its target, the hand and its tap stay above the banner's strip.
+    tw().Step();
+    const engine::Rect low = tw()->ui().ScreenRectOf(hint.gameObject());
+    EXPECT_GE(low.y - game::HintHand::kTapDip, 50.0f) << "by " << c.first;
     tw().Tap(c.choice);
     // Usable: the hand is there within 1.5 s.
     ASSERT_TRUE(tw().StepUntil([&] { return game::HintHand::Usable(Any(c.next)); }, 60 * 8));
