@@ -68,6 +68,14 @@ def build_script(shots_dir):
     return steps, names
 
 
+def small(picture):
+    """The picture in 256 colours: the game's flat drawings lose nothing a reader sees, and the
+    committed strip stays at a megabyte or two rather than five."""
+    from PIL import Image
+
+    return picture.quantize(256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+
+
 def contact_sheet(pictures, out):
     from PIL import Image, ImageDraw
 
@@ -83,7 +91,7 @@ def contact_sheet(pictures, out):
         with Image.open(path) as im:
             sheet.paste(im.convert("RGB").resize(SHEET_THUMB, Image.LANCZOS), (x, y))
         draw.text((x + 2, y + h + 3), "%d %s" % (i + 1, text)[:52], fill="#5a3a2a")
-    sheet.save(out, optimize=True)
+    small(sheet).save(out, optimize=True)
 
 
 def main():
@@ -111,7 +119,7 @@ def main():
     pictures = []
     for name, label in names:
         with Image.open(os.path.join(shots, name)) as im:
-            im.convert("RGB").resize(SHOT_SIZE, Image.LANCZOS).save(
+            small(im.convert("RGB").resize(SHOT_SIZE, Image.LANCZOS)).save(
                 os.path.join(out_dir, name), optimize=True)
         pictures.append((os.path.join(out_dir, name), label))
     contact_sheet(pictures, os.path.join(out_dir, "contact-sheet.png"))
