@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,10 +24,6 @@ namespace {
 
 using json = nlohmann::json;
 
-json Walkthrough(const std::string& scene) {
-  return testing_support::ShippedWalkthrough(scene);
-}
-
 class ShippedKitchen : public ::testing::Test {
  protected:
   // The program on a later launch, at the home page: the game manager, the ads and the sound
@@ -45,7 +39,7 @@ class ShippedKitchen : public ::testing::Test {
   // Opens `scene` and plays its walkthrough until the loading scene comes.
   void Play(const std::string& scene) {
     tw().LoadScene(scene);
-    const auto status = tw().RunScript(Walkthrough(scene));
+    const auto status = tw().RunScript(testing_support::ShippedWalkthrough(scene));
     ASSERT_TRUE(status.done()) << scene << ": " << status.message;
     EXPECT_EQ(Scene(), "LoadingInGame");
   }
@@ -125,7 +119,7 @@ TEST_F(ShippedKitchen, TheMixingMachineBreaksForAnAdAfterTheNinthIngredient) {
   // Past the first minute of the launch, which a game for children keeps free of them.
   tw().StepSeconds(61);
   tw().LoadScene("Scene2");
-  auto steps = Walkthrough("Scene2");
+  auto steps = testing_support::ShippedWalkthrough("Scene2");
   // Up to the ninth drop.
   json first = json::array();
   for (const auto& s : steps) {

@@ -5,16 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "game/state/run.h"
 #include "game/interaction/hint_hand.h"
 #include "game/interaction/trigger_script.h"
+#include "game/state/run.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/drawing.h"
 #include "platform/engine/prefs.h"
@@ -28,11 +26,6 @@
 namespace {
 
 using json = nlohmann::json;
-
-
-json Walkthrough(const std::string& scene) {
-  return testing_support::ShippedWalkthrough(scene);
-}
 
 class KitchenMarks : public ::testing::Test {
  protected:
@@ -49,7 +42,7 @@ class KitchenMarks : public ::testing::Test {
   // Opens `scene` and plays `steps` (its walkthrough unless given).
   void Play(const std::string& scene, std::optional<json> steps = {}) {
     tw().LoadScene(scene);
-    const auto status = tw().RunScript(steps ? *steps : Walkthrough(scene));
+    const auto status = tw().RunScript(steps ? *steps : testing_support::ShippedWalkthrough(scene));
     ASSERT_TRUE(status.done()) << scene << ": " << status.message;
   }
   const engine::Sprite* SpriteOf(const char* object) {
@@ -63,7 +56,8 @@ class KitchenMarks : public ::testing::Test {
   }
   game::HintHand& Hint() {
     for (const auto& object : tw()->objects())
-      if (auto* hint = object->GetComponent<game::HintHand>(); hint && object->alive()) return *hint;
+      if (auto* hint = object->GetComponent<game::HintHand>(); hint && object->alive())
+        return *hint;
     throw std::runtime_error("the scene has no hint hand");
   }
 
@@ -78,15 +72,15 @@ TEST_F(KitchenMarks, TheFruitPickedIsTheFruitOnTheFinishedCake) {
     int fruit;
     const char* cake;  // the finished cake's picture for the chocolate cake
   };
-  for (const Case& c : {Case{"BananaButton", 1, "Scene6Cake1_Fruit1"},
-                        Case{"CherryButton", 3, "Scene6Cake1_Fruit3"},
-                        Case{"StrawberryButton", 0, "Scene6Cake1_Fruit0"},
-                        Case{nullptr, -1, "Scene6Cake1"}}) {
+  for (const Case& c :
+       {Case{"BananaButton", 1, "Scene6Cake1_Fruit1"},
+        Case{"CherryButton", 3, "Scene6Cake1_Fruit3"},
+        Case{"StrawberryButton", 0, "Scene6Cake1_Fruit0"}, Case{nullptr, -1, "Scene6Cake1"}}) {
     SCOPED_TRACE(c.cake);
     run().NewCake();
     run().cake = 1;
     if (c.button) {
-      json steps = Walkthrough("Scene4");
+      json steps = testing_support::ShippedWalkthrough("Scene4");
       for (auto& step : steps)
         if (step.value("tap", "") == "StrawberryButton") step["tap"] = c.button;
       Play("Scene4", steps);
@@ -110,13 +104,14 @@ TEST_F(KitchenMarks, TheOvenTurnsARawCakeIntoABakedOneThatLeavesItsTin) {
     EXPECT_TRUE(tw()->Find("Batter0"));  // the raw top
     EXPECT_FALSE(tw()->Find("BakedTop"));
     // Every step but the wait for the hand-over, which comes 5 s after the plate.
-    json steps = Walkthrough("Scene5");
+    json steps = testing_support::ShippedWalkthrough("Scene5");
     steps.erase(steps.size() - 1);
     const auto status = tw().RunScript(steps);
     ASSERT_TRUE(status.done()) << status.message;
     tw().StepSeconds(0.5);
     // Raw and baked differ at a glance: the crust is darker than the raw batter by far.
-    const engine::Sprite* raw = tw()->resources().FindSprite("Scene5Batter" + std::to_string(kind) + "_0");
+    const engine::Sprite* raw =
+        tw()->resources().FindSprite("Scene5Batter" + std::to_string(kind) + "_0");
     const engine::Sprite* baked = SpriteOf("BakedTop");
     ASSERT_NE(raw, nullptr);
     ASSERT_NE(baked, nullptr);
@@ -191,7 +186,8 @@ TEST_F(KitchenMarks, TheWhiskCanBeTakenWhileItSlidesIn) {
     const engine::Vector2 start = tw().ScreenPointOf("Whisk");
     tw().FingerDown(start);
     tw().Step();
-    const engine::Vector2 to = dropOnBowl ? tw().ScreenPointOf("WhiskZone") : start + engine::Vector2{-90, -60};
+    const engine::Vector2 to =
+        dropOnBowl ? tw().ScreenPointOf("WhiskZone") : start + engine::Vector2{-90, -60};
     for (int i = 1; i <= 20; ++i) {
       tw().FingerDown(start + (to - start) * (static_cast<float>(i) / 20));
       tw().Step();
@@ -202,7 +198,8 @@ TEST_F(KitchenMarks, TheWhiskCanBeTakenWhileItSlidesIn) {
       EXPECT_NEAR(whisk.transform().localPosition.x, 0.9f, 1e-3f);  // where the bowl puts it
       // The drop counted, and the scene saw it: the whisk is to leave once it has mixed.
       EXPECT_EQ(game::TriggerScript::val(tw().world()), 9);
-      EXPECT_TRUE(tw().Object("MixingBowl").GetComponent<engine::Animator>()->currentState() == "Mix");
+      EXPECT_TRUE(tw().Object("MixingBowl").GetComponent<engine::Animator>()->currentState() ==
+                  "Mix");
     } else {
       EXPECT_NEAR(whisk.transform().localPosition.x, 3.38f, 1e-3f);  // on to its place
       EXPECT_NEAR(whisk.transform().localPosition.y, 2.35f, 1e-3f);
