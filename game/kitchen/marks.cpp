@@ -1,9 +1,9 @@
 // The run's marks on the scenes' pictures.
 #include "game/kitchen/marks.h"
 
-#include "game/state/run.h"
 #include "game/kitchen/scene1.h"
 #include "game/kitchen/slots.h"
+#include "game/state/run.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/render.h"
 #include "platform/engine/ui.h"
@@ -13,8 +13,8 @@ namespace game {
 
 int RunLook::Index() const {
   const Run& run = Run::Of(world());
-  const bool fruitPicked = run.Reached(Run::Stage::FruitIn) && run.fruit >= 0 &&
-                           run.fruit < fruitKinds;
+  const bool fruitPicked =
+      run.Reached(Run::Stage::FruitIn) && run.fruit >= 0 && run.fruit < fruitKinds;
   int index = -1;
   switch (pick) {
     case By::Cake:
